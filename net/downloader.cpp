@@ -31,9 +31,17 @@ std::string settingsFile() {
     return std::string(directory.data()) + "/SYS/wgetrc";
 }
 
+TransferFunction transferFunction = nullptr;
+
 }  // namespace
 
+void setTransferFunction(TransferFunction transfer) { transferFunction = transfer; }
+
 void runDownloader(const std::string& outputName, const std::string& location) {
+    if (transferFunction) {
+        transferFunction(outputName, location);
+        return;
+    }
     ProgramRun run;
     run.arguments = {"wget", "--user-agent=NUVA/3", "--output-document=" + outputName};
     // wget would read a location such as "-O/etc/x" as an option.
