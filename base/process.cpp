@@ -1,12 +1,17 @@
-// Starting the downloader: spawned directly with its argument vector, never
-// through a shell, so nothing in a location can become a command.
+// Starting the downloader: forked and executed directly with its argument
+// vector, never through a shell, so nothing in a location can become a
+// command. fork rather than posix_spawn, because only the child itself can
+// take the file-size bound that keeps a fetched page from filling the disk.
 #include "base/process.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <time.h>
 
 #include "base/timer.h"
@@ -73,42 +78,94 @@ int waitWithTimeout(pid_t pid, int timeoutSeconds) {
     }
 }
 
-// The child starts with no blocked signals and the usual dispositions, so a
-// signal set up by the window library cannot leak into the downloader.
-void prepareAttributes(posix_spawnattr_t& attributes) {
-    posix_spawnattr_init(&attributes);
-    sigset_t none, usual;
-    sigemptyset(&none);
-    sigemptyset(&usual);
-    for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGCHLD}) sigaddset(&usual, s);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &usual);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+// Where PATH finds the program, as a shell would; a name holding "/" is used
+// as it is. Empty when nothing executable is found.
+std::string findOnPath(const std::string& name) {
+    if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
+    const char* path = std::getenv("PATH");
+    std::string directories = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    for (;;) {
+        const size_t end = directories.find(':', start);
+        std::string directory = directories.substr(start, end - start);
+        std::string candidate = (directory.empty() ? "." : directory) + "/" + name;
+        struct stat info;
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        if (end == std::string::npos) return "";
+        start = end + 1;
+    }
 }
 
-void prepareFileActions(posix_spawn_file_actions_t& actions) {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+// In the child, between fork and exec: only async-signal-safe calls, since
+// the window library's threads may hold locks that will never be released
+// here. The child starts with no blocked signals and the usual dispositions,
+// so a signal set up by the window library cannot leak into it. On failure
+// the errno goes down the pipe, which exec closes on success.
+[[noreturn]] void becomeProgram(const char* path, char** argv, char** envp, int64_t fileSizeLimit,
+                                int reportFd) {
+    for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGCHLD, SIGXFSZ}) signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (fileSizeLimit > 0) {
+        const struct rlimit bound = {rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+        // Ignored, so that a write past the bound fails instead of killing
+        // the program (and leaving a core file where the reader works).
+        signal(SIGXFSZ, SIG_IGN);
+        if (setrlimit(RLIMIT_FSIZE, &bound) != 0) {
+            int error = errno;
+            (void)!write(reportFd, &error, sizeof error);
+            _exit(127);
+        }
+    }
+    const int input = open("/dev/null", O_RDONLY), output = open("/dev/null", O_WRONLY);
+    if (input < 0 || output < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(output, 2) < 0) {
+        int error = errno;
+        (void)!write(reportFd, &error, sizeof error);
+        _exit(127);
+    }
+    execve(path, argv, envp);
+    int error = errno;
+    (void)!write(reportFd, &error, sizeof error);
+    _exit(127);
+}
+
+// True when the child reported that it could not become the program.
+bool childFailedToStart(int reportFd) {
+    int error = 0;
+    ssize_t got;
+    do {
+        got = read(reportFd, &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    return got > 0;
 }
 
 }  // namespace
 
 int runProgram(const ProgramRun& run) {
     if (run.arguments.empty() || run.arguments[0].empty()) return -1;
+    const std::string path = findOnPath(run.arguments[0]);
+    if (path.empty()) return -1;
     std::vector<std::string> arguments = run.arguments;
     std::vector<std::string> environment = mergedEnvironment(run.environment);
     std::vector<char*> argv = pointersTo(arguments), envp = pointersTo(environment);
 
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_t actions;
-    prepareAttributes(attributes);
-    prepareFileActions(actions);
-    pid_t pid = 0;
-    int failed = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (failed != 0) return -1;
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) becomeProgram(path.c_str(), argv.data(), envp.data(), run.fileSizeLimit, report[1]);
+    close(report[1]);
+    if (pid < 0) {
+        close(report[0]);
+        return -1;
+    }
+    const bool failed = childFailedToStart(report[0]);
+    close(report[0]);
+    if (failed) {
+        waitBlocking(pid);
+        return -1;
+    }
     return run.timeoutSeconds > 0 ? waitWithTimeout(pid, run.timeoutSeconds) : waitBlocking(pid);
 }

@@ -2,6 +2,7 @@
 // are started with their arguments as given, so no text taken from a page can
 // ever be read as a command.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,10 @@ struct ProgramRun {
     std::vector<std::string> arguments;   // arguments[0] is looked up on PATH
     std::vector<std::string> environment; // NAME=value pairs added to ours
     int timeoutSeconds = 0;               // 0: wait as long as it takes
+    // The largest file the program may write, in bytes; 0: no bound. A
+    // write past it fails (the program is not killed), so what was written
+    // up to the bound stays.
+    int64_t fileSizeLimit = 0;
 };
 
 // Runs the program with standard input, output and error on /dev/null and

@@ -50,7 +50,7 @@ void includeRecord(Layout& L, std::string_view payload) {
     }
     for (int n = 1; n <= kIncludeCount && slot == 0; ++n) {
         if (page.includes[n].location.empty()) {
-            runDownloader(fragmentFile(n), location);
+            runDownloader(fragmentFile(n), location, TransferKind::Page);
             page.includes[n].location = location;
             slot = n;
         }

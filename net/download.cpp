@@ -66,6 +66,6 @@ void downloadFile(const std::string& target) {
 
     fillRectangle(2, 0, 482, 383, 7);
     drawText("Downloading '" + name + "'", 0, 10, 320, 2);
-    if (!name.empty()) runDownloader(name, target);
+    if (!name.empty()) runDownloader(name, target, TransferKind::Download);
     renderPage();
 }

@@ -3,32 +3,85 @@
 // whatever quotes, backquotes or $(...) it holds.
 #include "net/downloader.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "base/process.h"
 
 namespace {
 
-// Only a server that trickles data forever gets past the time-outs in
-// SYS/wgetrc; this stops even that.
+// Only a server that trickles data forever gets past the time-outs in the
+// settings below; this stops even that.
 constexpr int kHardTimeoutSeconds = 60;
 
-// wget refuses to run at all when WGETRC names a missing file. Without our
-// settings file the empty /dev/null still keeps the reader's own ~/.wgetrc
-// out, and the hard time-out still bounds the transfer.
-std::string settingsFile() {
-    struct stat info;
-    if (stat("SYS/wgetrc", &info) != 0 || !S_ISREG(info.st_mode)) return "/dev/null";
-    std::vector<char> directory(4096);
-    while (getcwd(directory.data(), directory.size()) == nullptr) {
-        if (directory.size() > (1u << 20)) return "/dev/null";
-        directory.resize(directory.size() * 2);
+// The settings of every transfer. They are the program's own, never a file
+// the reader's folder may lack or hold an old copy of: the browser waits for
+// each transfer before it draws again, so a dead or silent server must give
+// up within seconds instead of wget's own minutes of retries. wget still
+// reads the system's /etc/wgetrc and the proxy variables first; these only
+// take the place of the reader's ~/.wgetrc, whose noclobber or continue
+// would break the fixed output files.
+const char kSettings[] =
+    "tries = 1\n"
+    "waitretry = 0\n"
+    "retry_connrefused = off\n"
+    "dns_timeout = 10\n"
+    "connect_timeout = 10\n"
+    "read_timeout = 10\n"
+    "max_redirect = 5\n"
+    "noclobber = off\n"
+    "continue = off\n"
+    "timestamping = off\n"
+    "recursive = off\n"
+    "page_requisites = off\n"
+    "spider = off\n"
+    "delete_after = off\n"
+    "background = off\n";
+
+std::string settingsDirectory, settingsPath;
+
+void removeSettings() {
+    unlink(settingsPath.c_str());
+    rmdir(settingsDirectory.c_str());
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n <= 0) return false;
+        data += n;
+        size -= size_t(n);
     }
-    return std::string(directory.data()) + "/SYS/wgetrc";
+    return true;
+}
+
+// The settings in a file of their own, in a directory only we can enter
+// (mkdtemp makes it 0700), written once per run and removed at exit. ""
+// when that cannot be done: wget then runs with its usual settings, and the
+// hard time-out and the size bound still hold.
+std::string writeSettings() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/nuva-XXXXXX";
+    if (!mkdtemp(&pattern[0])) return "";
+    settingsDirectory = pattern;
+    settingsPath = pattern + "/wgetrc";
+    const int fd = open(settingsPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool written = fd >= 0 && writeAll(fd, kSettings, sizeof kSettings - 1);
+    if (fd >= 0 && close(fd) != 0) written = false;
+    if (!written) {
+        removeSettings();
+        return "";
+    }
+    std::atexit(removeSettings);
+    return settingsPath;
+}
+
+const std::string& settingsFile() {
+    static const std::string path = writeSettings();
+    return path;
 }
 
 TransferFunction transferFunction = nullptr;
@@ -37,7 +90,7 @@ TransferFunction transferFunction = nullptr;
 
 void setTransferFunction(TransferFunction transfer) { transferFunction = transfer; }
 
-void runDownloader(const std::string& outputName, const std::string& location) {
+void runDownloader(const std::string& outputName, const std::string& location, TransferKind kind) {
     if (transferFunction) {
         transferFunction(outputName, location);
         return;
@@ -47,7 +100,8 @@ void runDownloader(const std::string& outputName, const std::string& location) {
     // wget would read a location such as "-O/etc/x" as an option.
     if (!location.empty() && location[0] == '-') run.arguments.push_back("--");
     run.arguments.push_back(location);
-    run.environment = {"WGETRC=" + settingsFile()};
+    if (!settingsFile().empty()) run.environment = {"WGETRC=" + settingsFile()};
     run.timeoutSeconds = kHardTimeoutSeconds;
+    if (kind == TransferKind::Page) run.fileSizeLimit = kPageSizeLimit;
     runProgram(run);
 }

@@ -26,7 +26,7 @@ void navigate(std::string location) {
     if (leftChars(page.location, 7) == "http://") {
         fillRectangle(2, 0, 482, 383, 7);
         drawText("Loading...", 0, 10, 320, 5);
-        runDownloader("SYS/VEKT00.VEK", page.location);
+        runDownloader("SYS/VEKT00.VEK", page.location, TransferKind::Page);
     }
     renderPage();
 }

@@ -56,6 +56,7 @@ TEST_F(RunProgramTest, ExitStatusAndProgramsThatCannotStart) {
         {{"sh", "-c", "kill -9 $$"}, 128 + 9},
         {{"nuva-no-such-program-anywhere"}, -1},
         {{dir + "/missing"}, -1},
+        {{dir}, -1},  // a directory is no program
         {{""}, -1},
         {{}, -1},
     };
@@ -106,6 +107,24 @@ TEST_F(RunProgramTest, TimeoutKillsTheChildEvenWithAFakeClock) {
     run.arguments = {"sh", "-c", "exit 7"};
     run.timeoutSeconds = 5;
     EXPECT_EQ(runProgram(run), 7);
+}
+
+TEST_F(RunProgramTest, AFileSizeLimitStopsWritesAtItAndKeepsWhatCameBefore) {
+    std::string out = dir + "/big";
+    ProgramRun run;
+    run.arguments = {"sh", "-c", "head -c 100000 /dev/zero > \"$0\"; echo $? > \"$0.status\"", out};
+    run.fileSizeLimit = 4096;
+    runProgram(run);
+    struct stat info;
+    ASSERT_EQ(stat(out.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 4096);
+    // The write failed instead of killing the writer (and dropping a core).
+    EXPECT_EQ(contents(out + ".status"), "1\n");
+
+    run.fileSizeLimit = 0;
+    EXPECT_EQ(runProgram(run), 0);
+    ASSERT_EQ(stat(out.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 100000);
 }
 
 }  // namespace

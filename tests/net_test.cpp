@@ -49,9 +49,7 @@ protected:
     void SetUp() override {
         oldPath = getenv("PATH") ? getenv("PATH") : "";
         fs::create_directories(dir / "bin");
-        fs::copy_file(fs::path(NUVA_SOURCE_DIR) / "SYS/wgetrc", dir / "SYS/wgetrc");
-        fontPresent = fs::exists(fs::path(NUVA_SOURCE_DIR) / "SYS/FONT.DAT");
-        if (fontPresent) fs::copy_file(fs::path(NUVA_SOURCE_DIR) / "SYS/FONT.DAT", dir / "SYS/FONT.DAT");
+        fs::copy_file(fs::path(NUVA_SOURCE_DIR) / "SYS/FONT.DAT", dir / "SYS/FONT.DAT");
         writeFakeWget();
         setenv("PATH", ((dir / "bin").string() + ":" + oldPath).c_str(), 1);
         useHeadless();
@@ -109,8 +107,23 @@ protected:
     WorkDir work;
     const fs::path dir = work.path();
     std::string oldPath;
-    bool fontPresent = false;
 };
+
+// The transfer settings are the program's own: a private file outside the
+// reader's folder that bounds every transfer.
+void expectPrivateSettings(const std::string& path, const fs::path& workDir) {
+    ASSERT_FALSE(path.empty());
+    EXPECT_NE(path.rfind(workDir.string(), 0), 0u) << path;
+    struct stat info;
+    ASSERT_EQ(lstat(path.c_str(), &info), 0) << path;
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(fs::path(path).parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    const std::string settings = readFile(path);
+    for (const char* line : {"tries = 1\n", "read_timeout = 10\n", "noclobber = off\n"})
+        EXPECT_NE(settings.find(line), std::string::npos) << line;
+}
 
 TEST_F(NetTest, BackSwapsWithThePreviousLocation) {
     writeFile("A", "$page A\r\n");
@@ -131,7 +144,6 @@ TEST_F(NetTest, BackSwapsWithThePreviousLocation) {
 }
 
 TEST_F(NetTest, AddressBarShowsTheLast57Characters) {
-    if (!fontPresent) GTEST_SKIP() << "no SYS/FONT.DAT in the source tree yet";
     std::string location = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWX";
     ASSERT_EQ(location.size(), 60u);
     setPixel(1, 424, 5);    // the frame left and right of the bar stays
@@ -177,7 +189,7 @@ TEST_P(NavigateSchemeTest, OnlyLowerCaseHttpIsFetched) {
     if (GetParam().remote) {
         ASSERT_EQ(runs.size(), 1u);
         EXPECT_EQ(runs[0].arguments, argumentsFor("SYS/VEKT00.VEK", location));
-        EXPECT_EQ(runs[0].wgetrc, (dir / "SYS/wgetrc").string());
+        expectPrivateSettings(runs[0].wgetrc, dir);
         EXPECT_EQ(readFile("SYS/VEKT00.VEK"), "_fetched>from-wget\r\n");
     } else {
         EXPECT_TRUE(runs.empty());
@@ -217,7 +229,7 @@ const std::vector<std::string> kHostile = {
 TEST_F(NetTest, HostileTextsReachWgetAsOneLiteralArgument) {
     for (const std::string& text : kHostile) {
         fs::remove("wget.log");
-        runDownloader("SYS/VEKT01.VEK", text);
+        runDownloader("SYS/VEKT01.VEK", text, TransferKind::Page);
         navigate("http://h/" + text);
         const std::string name = downloadName(text);
         downloadFile(text);
@@ -303,7 +315,7 @@ TEST_F(NetTest, DownloadSavesTheTargetUnderItsName) {
     std::vector<WgetRun> runs = wgetRuns();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].arguments, argumentsFor("a.zip", "http://h/files/a.zip"));
-    EXPECT_EQ(runs[0].wgetrc, (dir / "SYS/wgetrc").string());
+    expectPrivateSettings(runs[0].wgetrc, dir);
     EXPECT_EQ(readFile("a.zip"), "zip bytes");
 }
 

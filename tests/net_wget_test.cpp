@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "document/page_state.h"
+#include "gfx/font.h"
 #include "gfx/headless.h"
+#include "gfx/surface.h"
 #include "net/download.h"
 #include "net/downloader.h"
 #include "net/navigate.h"
@@ -50,6 +52,7 @@ struct LoopbackServer {
     int listener = -1;
     int port = 0;
     std::map<std::string, std::string> bodies;
+    std::string endlessPath;  // answered with one line that never ends
     std::vector<Request> requests;
     std::mutex lock;
     std::atomic<bool> stopping{false};
@@ -107,6 +110,10 @@ struct LoopbackServer {
             if (!request.userAgent.empty() && request.userAgent.back() == '\r')
                 request.userAgent.pop_back();
         }
+        if (request.path == endlessPath) {
+            sendForever(connection);
+            return;
+        }
         std::string body, status = "404 Not Found";
         {
             std::lock_guard<std::mutex> hold(lock);
@@ -125,14 +132,30 @@ struct LoopbackServer {
             sent += static_cast<size_t>(n);
         }
     }
+    // Until the client goes away; MSG_NOSIGNAL, since it will.
+    void sendForever(int connection) {
+        const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n$";
+        std::string chunk;
+        while (chunk.size() < (1 << 16)) chunk += "xxxxxxxxx ";
+        send(connection, head.data(), head.size(), MSG_NOSIGNAL);
+        while (!stopping && send(connection, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0) {
+        }
+    }
 };
+
+// The browser's own files only, as a reader's SYS/ holds them.
+void copyPlainSys(const fs::path& dir) {
+    for (const char* name : {"FONT.DAT", "back.f5i", "home.f5i", "nhome.f5i", "VEK.INI"})
+        fs::copy_file(fs::path(NUVA_SOURCE_DIR) / "SYS" / name, dir / "SYS" / name);
+}
 
 class RealWgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::copy_file(fs::path(NUVA_SOURCE_DIR) / "SYS/wgetrc", dir / "SYS/wgetrc");
+        copyPlainSys(dir);
         useHeadless();
         openSurface(495, 430);
+        loadFont();
         clearPageState();
     }
     void TearDown() override {
@@ -171,11 +194,33 @@ TEST_F(RealWgetTest, FetchesAPageItsIncludeAndADownload) {
 TEST_F(RealWgetTest, ASilentServerIsGivenUpWithinSeconds) {
     server.start(false);
     // Far below the hard time-out of the downloader itself, far above the
-    // read time-out of SYS/wgetrc: only the settings file can end it in time.
+    // read time-out of the transfer settings: only they can end it in time.
     auto transfer = std::async(std::launch::async, [this] {
-        runDownloader("SYS/VEKT00.VEK", server.url("/never"));
+        runDownloader("SYS/VEKT00.VEK", server.url("/never"), TransferKind::Page);
     });
     EXPECT_EQ(transfer.wait_for(std::chrono::seconds(40)), std::future_status::ready);
+}
+
+TEST_F(RealWgetTest, APageThatNeverEndsStopsAtTheBoundAndIsShown) {
+    server.endlessPath = "/endless";
+    server.start(true);
+    navigate(server.url("/endless"));
+    EXPECT_EQ(fs::file_size("SYS/VEKT00.VEK"), uint64_t(kPageSizeLimit));
+    // What arrived is shown: one text record that fills the window down to
+    // its last row.
+    int lit = 0;
+    for (int y = 376; y <= 383; ++y)
+        for (int x = 2; x <= 482; ++x) lit += surfacePixel(x, y) != 0;
+    EXPECT_GT(lit, 0);
+    EXPECT_FALSE(fs::exists("core"));
+}
+
+TEST_F(RealWgetTest, ADownloadHasNoSizeBound) {
+    server.start(true);
+    const std::string big(size_t(kPageSizeLimit) + 4096, 'd');
+    server.bodies["/big.bin"] = big;
+    downloadFile(server.url("/big.bin"));
+    EXPECT_EQ(fs::file_size("big.bin"), big.size());
 }
 
 }  // namespace

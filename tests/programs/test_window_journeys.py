@@ -206,6 +206,23 @@ class Journeys(winlib.ProgramTest):
         print("click-to-page: %d ms (remote link)" % ms)
         self.assertIn(["/r.vek", "NUVA/3"], self.requests())
 
+    def test_transfer_settings_leave_nothing_behind_and_are_not_needed(self):
+        """The settings file lives in the temporary folder only while the
+        program runs; where none can be written, wget still fetches."""
+        expected = self.shot("REMOTE/r.vek")
+        work = self.workdir(self.pages, ini="home.vek")
+        for tmp, made in ((os.path.join(work, "tmp"), True), (os.path.join(work, "missing"), False)):
+            if made:
+                os.mkdir(tmp)
+            out = os.path.join(work, "out.png")
+            done = subprocess.run([winlib.program("nuva-shot"), self.location("REMOTE/r.vek"), out],
+                                  cwd=work, env=dict(os.environ, TMPDIR=tmp),
+                                  capture_output=True, timeout=30)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            winlib.assert_same(winlib.read_png(out), expected, label="remote-page-tmpdir")
+            if made:
+                self.assertEqual(os.listdir(tmp), [])
+
     def test_back_twice_and_home(self):
         r = self.start_at()
         r.click(*link_point(0))
