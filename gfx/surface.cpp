@@ -21,7 +21,14 @@ struct InputState {
     std::deque<std::string> keys;
     bool keyDown[128] = {};
     MouseState mouse;
-    int32_t pressedSincePoll = 0;  // buttons pressed since the logic last polled
+    // From the logic's entering a wait until its next poll (or until it takes
+    // a key to act on) it is listening: a press then is a click on what the
+    // reader sees, and is kept for that poll even if released before it.
+    bool listening = false;
+    bool tapKept = false;
+    MouseState tap;                // the mouse as the kept press left it
+    int32_t tapButtons = 0;        // the buttons that press put down
+    size_t keysBeforeTap = 0;      // keys queued before the press, not yet read
     uint64_t events = 0;           // counts every input fed by a back end
     uint64_t eventsSeen = 0;       // `events` when the logic last looked
 };
@@ -38,6 +45,11 @@ std::atomic<int> openedWidth{0}, openedHeight{0};
 const SurfaceBackEnd* backEnd() {
     const SurfaceBackEnd* b = installedBackEnd.load();
     return b ? b : headlessBackEnd();
+}
+
+void forgetTap(InputState& in) {
+    in.tapKept = false;
+    in.tapButtons = 0;
 }
 
 void noteInput(InputState& in) {
@@ -181,7 +193,10 @@ uint8_t surfacePixel(int x, int y) {
 void queueKey(const std::string& key) {
     InputState& in = input();
     std::lock_guard<std::mutex> guard(in.lock);
-    if (in.keys.size() >= keyQueueSize) in.keys.pop_front();
+    if (in.keys.size() >= keyQueueSize) {
+        in.keys.pop_front();
+        if (in.keysBeforeTap > 0) --in.keysBeforeTap;
+    }
     in.keys.push_back(key);
     noteInput(in);
 }
@@ -192,6 +207,15 @@ std::string readKey() {
     if (in.keys.empty()) return {};
     std::string key = std::move(in.keys.front());
     in.keys.pop_front();
+    // The logic now acts on the key, and may change the page, before it
+    // polls again: a press from here on is made while it is busy, and a
+    // kept press made before this key was typed would act on a page it
+    // was not made on.
+    in.listening = false;
+    if (in.keysBeforeTap > 0)
+        --in.keysBeforeTap;
+    else
+        forgetTap(in);
     return key;
 }
 
@@ -222,10 +246,13 @@ bool isKeyDown(int scanCode) {
 void setMouseState(MouseState state) {
     InputState& in = input();
     std::lock_guard<std::mutex> guard(in.lock);
-    // Only presses are latched: a button held across a poll and released
-    // after it must not be seen again at the next one.
     const int32_t held = std::max(in.mouse.buttons, 0), now = std::max(state.buttons, 0);
-    in.pressedSincePoll |= now & ~held;
+    if ((now & ~held) != 0 && in.listening && !in.tapKept) {
+        in.tapKept = true;
+        in.tap = state;
+        in.tapButtons = now & ~held;
+        in.keysBeforeTap = in.keys.size();
+    }
     in.mouse = state;
     noteInput(in);
 }
@@ -236,8 +263,14 @@ MouseState pollMouse() {
     InputState& in = input();
     std::lock_guard<std::mutex> guard(in.lock);
     MouseState m = in.mouse;
-    if (m.buttons >= 0) m.buttons |= in.pressedSincePoll;
-    in.pressedSincePoll = 0;
+    // A press kept while listening and let go before this poll is reported
+    // once, where and as it was made: a quick tap is never lost. Otherwise
+    // the buttons are those held now, so a press made and released while
+    // the logic was busy acts nowhere.
+    const bool stillHeld = m.buttons >= 0 && (m.buttons & in.tapButtons) == in.tapButtons;
+    if (in.tapKept && !stillHeld) m = in.tap;
+    forgetTap(in);
+    in.listening = false;
     in.eventsSeen = in.events;
     return m;
 }
@@ -248,7 +281,8 @@ void resetInput() {
     in.keys.clear();
     std::fill(std::begin(in.keyDown), std::end(in.keyDown), false);
     in.mouse = MouseState();
-    in.pressedSincePoll = 0;
+    in.listening = false;
+    forgetTap(in);
     noteInput(in);
 }
 
@@ -263,6 +297,11 @@ void waitForInputSignal(int milliseconds) {
 }
 
 void waitForInput(int milliseconds) {
+    {
+        InputState& in = input();
+        std::lock_guard<std::mutex> guard(in.lock);
+        in.listening = true;
+    }
     const SurfaceBackEnd* b = backEnd();
     if (b->waitForInput) b->waitForInput(milliseconds);
 }

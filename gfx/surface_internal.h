@@ -41,8 +41,8 @@ void queueKey(const std::string& key);
 void setKeyDown(int scanCode, bool down);
 // Clears every held flag (the window became active or inactive).
 void clearKeyFlags();
-// The mouse as the back end sees it now; a button pressed here stays
-// visible to the logic's next pollMouse even if released before it.
+// The mouse as the back end sees it now. A press made while the logic waits
+// for input stays visible to its next pollMouse even if released before it.
 void setMouseState(MouseState state);
 // Empties the key queue, clears the flags and sets the mouse to all -1.
 void resetInput();

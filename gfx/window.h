@@ -6,3 +6,7 @@
 // until `logic` returns; returns its result. The window opens when the logic
 // calls openSurface.
 int runWithWindow(int (*logic)(int argc, char** argv), int argc, char** argv);
+
+// Whether the open window lets the desktop's screen saver and screen lock
+// run (false when no window is open).
+bool windowAllowsScreenSaver();

@@ -256,6 +256,7 @@ struct Handover {
 Handover handover;
 std::atomic<bool> logicDone{false};  // set under handover.lock, read without it too
 std::string programName = "nuva";
+std::atomic<bool> screenSaverAllowed{false};
 
 // ---------------------------------------------------------------- opening
 
@@ -296,6 +297,12 @@ bool createWindow(Window& w, int width, int height) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // X11's own image, not OpenGL
+    // A browser left open must not keep the screen from blanking and locking.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Without this SDL drops a press that comes within moments of the window
+    // becoming active: under a click-to-focus desktop, the very click that
+    // activates the window.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
     // A display that cannot be reached also ends there.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -320,6 +327,7 @@ bool createWindow(Window& w, int width, int height) {
     if (w.arrow) SDL_SetCursor(w.arrow);
     SDL_RaiseWindow(w.window);
     SDL_StartTextInput();
+    screenSaverAllowed = SDL_IsScreenSaverEnabled();
     return true;
 }
 
@@ -387,3 +395,5 @@ int runWithWindow(int (*logic)(int argc, char** argv), int argc, char** argv) {
     restoreConsole();
     return result;
 }
+
+bool windowAllowsScreenSaver() { return screenSaverAllowed; }

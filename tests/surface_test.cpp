@@ -5,8 +5,10 @@
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 #include "gfx/headless.h"
@@ -211,17 +213,69 @@ TEST_F(SurfaceTest, KeyFlagsByScanCode) {
     EXPECT_FALSE(isKeyDown(1));
 }
 
-TEST_F(SurfaceTest, QuickClickBetweenPollsIsSeenByOnePoll) {
-    headlessSetMouse({10, 20, 0, 0});
-    EXPECT_EQ(pollMouse().buttons, 0);
-    headlessSetMouse({10, 20, 0, 1});
-    headlessSetMouse({10, 20, 0, 0});
-    const MouseState m = pollMouse();
-    EXPECT_EQ(m.buttons, 1);
-    EXPECT_EQ(m.x, 10);
-    EXPECT_EQ(m.y, 20);
-    EXPECT_EQ(pollMouse().buttons, 0);
+// What a poll reports after input that came between two polls. "wait" is
+// the logic waiting for input, "key" a key typed, "read" the logic taking
+// a key; the rest are mouse states (x, y, buttons) fed by the back end.
+struct BetweenPolls {
+    const char* label;
+    std::vector<std::string> steps;
+    MouseState first, second;  // the next two polls
+};
+
+void PrintTo(const BetweenPolls& c, std::ostream* os) { *os << c.label; }
+
+class BetweenPollsTest : public SurfaceTest, public ::testing::WithParamInterface<BetweenPolls> {};
+
+TEST_P(BetweenPollsTest, PollReportsWhatTheReaderMeant) {
+    headlessSetMouse({1, 1, 0, 0});
+    pollMouse();
+    for (const std::string& step : GetParam().steps) {
+        if (step == "wait") {
+            waitForInput(0);
+        } else if (step == "key") {
+            headlessTypeKey("a");
+        } else if (step == "read") {
+            readKey();
+        } else {
+            int x = 0, y = 0, buttons = 0;
+            ASSERT_EQ(std::sscanf(step.c_str(), "%d %d %d", &x, &y, &buttons), 3) << step;
+            headlessSetMouse({x, y, x < 0 ? -1 : 0, buttons});
+        }
+    }
+    for (const MouseState& expected : {GetParam().first, GetParam().second}) {
+        const MouseState m = pollMouse();
+        EXPECT_EQ(m.x, expected.x);
+        EXPECT_EQ(m.y, expected.y);
+        EXPECT_EQ(m.buttons, expected.buttons);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Taps, BetweenPollsTest, ::testing::Values(
+    // A tap while waiting counts once, where it was made, not where the
+    // pointer went after the release.
+    BetweenPolls{"TapWhileWaiting", {"wait", "10 20 1", "30 40 0"}, {10, 20, 0, 1}, {30, 40, 0, 0}},
+    BetweenPolls{"TapWhileBusy", {"10 20 1", "30 40 0"}, {30, 40, 0, 0}, {30, 40, 0, 0}},
+    BetweenPolls{"StillHeldIsJustHeld", {"wait", "10 20 1", "30 40 1"}, {30, 40, 0, 1}, {30, 40, 0, 1}},
+    // The buttons then down come with it: left held, right tapped.
+    BetweenPolls{"RightTapWhileWaitingWithLeftHeld", {"10 20 1", "wait", "10 20 3", "10 20 1"},
+                 {10, 20, 0, 3}, {10, 20, 0, 1}},
+    BetweenPolls{"RightTapWhileBusyWithLeftHeld", {"10 20 1", "10 20 3", "10 20 1"},
+                 {10, 20, 0, 1}, {10, 20, 0, 1}},
+    BetweenPolls{"TapThenLeavingTheWindow", {"wait", "10 20 1", "10 20 0", "-1 -1 -1"},
+                 {10, 20, 0, 1}, {-1, -1, 0, -1}},
+    // The first press is the one kept.
+    BetweenPolls{"TwoTapsWhileWaiting", {"wait", "10 20 1", "10 20 0", "50 60 1", "50 60 0"},
+                 {10, 20, 0, 1}, {50, 60, 0, 0}},
+    // Taking a key typed after the tap means acting on it first, on a page
+    // the tap was not made on; a key typed before it is acted on in order.
+    BetweenPolls{"KeyAfterTapIsTakenFirst", {"wait", "10 20 1", "10 20 0", "key", "read"},
+                 {10, 20, 0, 0}, {10, 20, 0, 0}},
+    BetweenPolls{"KeyBeforeTap", {"wait", "key", "10 20 1", "10 20 0", "read"},
+                 {10, 20, 0, 1}, {10, 20, 0, 0}},
+    // Once the logic has taken a key it is busy until its next poll.
+    BetweenPolls{"TapAfterTakingAKey", {"key", "wait", "read", "10 20 1", "10 20 0"},
+                 {10, 20, 0, 0}, {10, 20, 0, 0}}),
+    [](const ::testing::TestParamInfo<BetweenPolls>& p) { return p.param.label; });
 
 TEST_F(SurfaceTest, ButtonHeldAcrossAPollIsNotSeenAgainAfterItsRelease) {
     headlessSetMouse({10, 20, 0, 1});

@@ -2,14 +2,19 @@
 """A small loopback HTTP server for NUVA's remote demo and tests.
 
 Serves the files below --root, and answers /echo?name=value&... with a VEK
-page listing the submitted fields. It listens on 127.0.0.1 only, on a free
+page listing the submitted fields. A path under /slow/ is answered as the
+same path without it, two seconds late, so that tests can act while a
+fetch holds the browser up. It listens on 127.0.0.1 only, on a free
 port that it writes to --port-file once it is ready. With --log, every
 request's path and User-Agent are appended to that file, one per line.
 """
 import argparse
 import http.server
 import os
+import time
 import urllib.parse
+
+SLOW = "/slow/"
 
 
 def echo_page(query):
@@ -33,6 +38,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if self.server.request_log:
             with open(self.server.request_log, "a", encoding="latin-1") as log:
                 log.write("%s\t%s\n" % (self.path, self.headers.get("User-Agent", "")))
+        if self.path.startswith(SLOW):
+            time.sleep(2)
+            self.path = self.path[len(SLOW) - 1:]
         url = urllib.parse.urlsplit(self.path)
         if url.path == "/echo":
             body = echo_page(url.query)

@@ -55,6 +55,7 @@ REMOTE_PAGE = ["#11", "$A page fetched from the loopback server.", "|", "=", ":4
                "$ white on red ", ":", "|"]
 REFRESH_PAGE = ["~1>b.vek", "#13", "$In a second or two this page moves on to B.", "|"]
 CANCEL_PAGE = ["~1>b.vek", "#13", "$Space keeps this page where it is.", "|"]
+SLOW_REFRESH_PAGE = ["~1>REMOTE/slow/r.vek", "#13", "$This page moves on to a slow remote page.", "|"]
 # Rows 1 to 70 with a download link on layout row 20: window row 4 after
 # one scroll step. The page ends inside the window after two steps.
 DOWNLOAD_ROW = 20
@@ -134,7 +135,8 @@ class Journeys(winlib.ProgramTest):
         cls.pages = {name: vek(lines, cls.remote) for name, lines in (
             ("home.vek", home_page()), ("b.vek", PAGE_B), ("c.vek", PAGE_C),
             ("refresh.vek", REFRESH_PAGE), ("cancel.vek", CANCEL_PAGE),
-            ("long.vek", long_page()), ("form.vek", FORM_PAGE))}
+            ("long.vek", long_page()), ("form.vek", FORM_PAGE),
+            ("slow.vek", SLOW_REFRESH_PAGE))}
         cls.shots = {}
 
     # -- helpers
@@ -222,6 +224,24 @@ class Journeys(winlib.ProgramTest):
             winlib.assert_same(winlib.read_png(out), expected, label="remote-page-tmpdir")
             if made:
                 self.assertEqual(os.listdir(tmp), [])
+
+    def test_click_while_busy_acts_nowhere(self):
+        """A click made and released while a slow fetch holds the browser up
+        is not acted on once the fetch ends: neither where it was made nor
+        where the pointer rests by then, on set home. The timed refresh
+        that starts the fetch waits for no release afterwards."""
+        slow = self.shot("REMOTE/slow/r.vek")
+        fetches = lambda: self.requests().count(["/slow/r.vek", "NUVA/3"])
+        before = fetches()
+        r = self.start_at("slow.vek")
+        winlib.wait_until(lambda: fetches() > before, 10, "the slow fetch to start")
+        r.click(*ELSEWHERE)
+        r.move(*SET_HOME)
+        self.expect(r, slow, "the slow page", timeout=10)
+        time.sleep(0.3)
+        winlib.assert_same(r.screenshot(), slow, label="slow-page-untouched")
+        with open(os.path.join(r.cwd, "SYS", "VEK.INI"), "rb") as f:
+            self.assertEqual(f.read(), b"slow.vek\r\n")
 
     def test_back_twice_and_home(self):
         r = self.start_at()

@@ -160,6 +160,12 @@ class FirstScreen(winlib.ProgramTest):
                 self.assertEqual(r.stderr(), "")
                 r.close()
 
+    def test_window_lets_the_screen_saver_run(self):
+        done = subprocess.run([winlib.tool("window_probe")], env=self.xvfb.env,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout, b"screen saver allowed: 1\n")
+
     def test_close_request_leaves_window_open(self):
         r = self.start((), self.workdir({"home.vek": HOME_PAGE}, ini="home.vek"))
         r.wait_window()
