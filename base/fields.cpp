@@ -61,13 +61,15 @@ FieldEnd collectField(FileHandle& h, bool integer, std::string& out) {
 }
 
 // After a field that did not end at its own separator, one separator that
-// follows (after blanks) still belongs to it.
+// follows (after blanks) still belongs to it: a comma, an LF, or a CR with
+// an LF right after it. A lone CR there is left to start the next field,
+// which it then ends at once, empty.
 void finishField(FileHandle& h, FieldEnd end) {
     if (end == FieldEnd::LineEnd || end == FieldEnd::Comma) return;
     skipBlanks(h);
     int c = peekTextByte(h);
-    if (c == ',') skipTextByte(h);
-    else if (c == '\n' || c == '\r') skipLineEnd(h, c);
+    if (c == ',' || c == '\n') skipTextByte(h);
+    else if (c == '\r' && peekNextTextByte(h) == '\n') skipLineEnd(h, c);
 }
 
 std::string readField(FileHandle& h, bool integer) {

@@ -161,6 +161,16 @@ int peekTextByte(FileHandle& h) {
     return p[0];
 }
 
+int peekNextTextByte(FileHandle& h) {
+    const size_t available = ensureUnread(h, 3);
+    const unsigned char* p = h.buffer.data() + h.bufferStart;
+    if (available == 0) return -1;
+    const size_t first = p[0] == kReturn && available >= 2 && p[1] == kLineFeed ? 2 : 1;
+    if (available <= first) return -1;
+    if (p[first] == kReturn && available > first + 1 && p[first + 1] == kLineFeed) return kLineFeed;
+    return p[first];
+}
+
 void skipTextByte(FileHandle& h) {
     if (ensureUnread(h, 2) == 0) return;
     const unsigned char* p = h.buffer.data() + h.bufferStart;

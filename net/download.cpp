@@ -57,15 +57,19 @@ std::string downloadName(const std::string& target) {
 
 void downloadFile(const std::string& target) {
     std::string name = downloadName(target);
+    // The message names what was tried even when nothing can be written:
+    // the target's own last segment when no name is usable at all.
+    std::string shown = name.empty() ? lastSegment(target) : name;
     // Another program may take the chosen name meanwhile: choose again.
     for (int attempt = 0; !name.empty(); ++attempt) {
         int error = claim(name);
         if (error == 0) break;
         name = (error == EEXIST && attempt < 100) ? downloadName(target) : std::string();
+        if (!name.empty()) shown = name;
     }
 
     fillRectangle(2, 0, 482, 383, 7);
-    drawText("Downloading '" + name + "'", 0, 10, 320, 2);
+    drawText("Downloading '" + shown + "'", 0, 10, 320, 2);
     if (!name.empty()) runDownloader(name, target, TransferKind::Download);
     renderPage();
 }

@@ -218,6 +218,11 @@ TEST_F(TextFileTest, TextFields) {
         {"\t x", {"x"}},
         {"a\rb", {"a", "b"}},
         {"a\r\r\nb", {"a", "b"}},
+        // After a closing quote or the end of a number only CR with LF is
+        // a separator; a lone CR is left and ends the next field, empty.
+        {"\"abc\"\rnext\n", {"abc", "", "next"}},
+        {"\"abc\" \r\nnext", {"abc", "next"}},
+        {"\"abc\"\r\r\nnext", {"abc", "next"}},
         {"a,\nb", {"a", "", "b"}},
         {"a\x1a,b", {"a", ""}},
         {"", {"", ""}},
@@ -245,6 +250,8 @@ TEST_F(TextFileTest, IntegerFields) {
         {"1,\n0", {1, 0, 0}},
         {"1 , 0", {1, 0}},
         {"1\t\t2\r3", {1, 2, 3}},
+        {"1 \r2", {1, 0, 2}},
+        {"1 \r\n2", {1, 2}},
         {"0,-1,0\n-1 0 -1", {0, -1, 0, -1, 0, -1}},
         {"-1,+12,12abc,x,-", {-1, 12, 12, 0, 0}},
         {"4294967295,3000000000,-4294967295", {-1, -1294967296, 1}},
