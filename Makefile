@@ -3,8 +3,9 @@
 BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 600
 
-.PHONY: all deps build run test unit-tests fuzz bench sanitize clean
+.PHONY: all deps build run test unit-tests fuzz fuzz-long fuzz-build bench sanitize clean
 
 all: build
 
@@ -22,11 +23,17 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz
 
-# Short, bounded libFuzzer runs under AddressSanitizer and UBSan.
-fuzz: deps
+# Short, bounded libFuzzer runs under AddressSanitizer and UBSan; fuzz-long
+# runs each target for FUZZ_SECONDS instead.
+fuzz: fuzz-build
+	@sh fuzz/run.sh $(BUILD)-fuzz 20
+
+fuzz-long: fuzz-build
+	@sh fuzz/run.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
+
+fuzz-build: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DNUVA_FUZZ=ON >/dev/null
 	@env -u MAKEFLAGS -u MAKELEVEL cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_renderer fuzz_fields
-	@sh fuzz/run.sh $(BUILD)-fuzz
 
 # The unit tests once more under AddressSanitizer and UBSan.
 sanitize: deps

@@ -1,8 +1,9 @@
 // Renders arbitrary bytes as a page, at the top and at a scroll position
 // taken from the first byte, and checks what must hold for any page: nothing
 // is drawn below the page window or left of it, and every registered link,
-// form and field lies on a window row. The include fetch finds no wget on
-// an empty PATH, so it fails at once and the fragment falls back as usual.
+// form and field lies on a window row. Includes are fetched by a stand-in
+// that leaves the empty file an unreachable location leaves, so no program
+// is ever started.
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdint>
@@ -14,6 +15,8 @@
 #include "document/renderer.h"
 #include "gfx/headless.h"
 #include "gfx/surface.h"
+#include "gfx/surface_internal.h"
+#include "net/downloader.h"
 
 namespace {
 
@@ -21,6 +24,11 @@ const int32_t kUntouched = 9;
 
 void check(bool ok) {
     if (!ok) abort();
+}
+
+void unreachable(const std::string& outputName, const std::string&) {
+    FILE* f = fopen(outputName.c_str(), "wb");
+    if (f) fclose(f);
 }
 
 // One working directory for the whole process, with the page file in it.
@@ -34,8 +42,7 @@ void enterWorkingDirectory() {
     static std::string made = dir;
     check(chdir(dir) == 0);
     mkdir("SYS", 0755);
-    mkdir("nobin", 0755);
-    setenv("PATH", (made + "/nobin").c_str(), 1);
+    setTransferFunction(unreachable);
     atexit([] {
         std::error_code ignored;
         std::filesystem::remove_all(made, ignored);
@@ -54,12 +61,19 @@ void writePage(const uint8_t* data, size_t size) {
 
 bool onWindowRow(int32_t row) { return row >= 0 && row < 48; }
 
-void checkPass() {
+// Straight from the surface's memory: a locked read per pixel would cost
+// more than the pass itself. Not instrumented for coverage: the checks'
+// own comparisons tell the fuzzer nothing and would cost most of a run.
+__attribute__((no_sanitize("coverage"))) void checkUntouched() {
+    SurfaceBuffer& s = surfaceBuffer();
+    std::lock_guard<std::mutex> guard(s.lock);
+    for (int y = 0; y < 430; ++y) check(s.pixels[size_t(y) * 495] == kUntouched);
+    for (size_t i = size_t(384) * 495; i < s.pixels.size(); ++i) check(s.pixels[i] == kUntouched);
+}
+
+__attribute__((no_sanitize("coverage"))) void checkPass() {
     check(page.atEnd == 0 || page.atEnd == 1);
-    for (int y = 0; y < 430; ++y) check(surfacePixel(0, y) == kUntouched);
-    for (int y = 384; y < 430; ++y) {
-        for (int x = 0; x < 495; ++x) check(surfacePixel(x, y) == kUntouched);
-    }
+    checkUntouched();
     for (int i = 1; i <= kLinkCount; ++i) {
         const LinkEntry& l = page.links[i];
         if (l.kind == None) continue;
