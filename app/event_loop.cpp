@@ -3,6 +3,7 @@
 // the page's links, forms and fields and then the fixed controls, in order.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "app/browser.h"
 #include "app/layout.h"
@@ -23,9 +24,13 @@ namespace {
 const std::string kUpKey = "\xFFH";
 const std::string kDownKey = "\xFFP";
 constexpr int kEscapeScanCode = 1;
-// Longest sleep between passes. Input wakes the loop at once, so this only
-// bounds how late a pass notices a change that sends no event.
-constexpr int kIdleWaitMs = 10;
+// Waiting for input with no deadline: every key, key flag and mouse change
+// wakes the loop at once, so an idle window costs nothing.
+constexpr int kUntilInput = -1;
+// While the left button is held no input may come for a long time, yet the
+// next pass must still see it down: a press that ended an address-bar edit
+// acts on "Go" in the pass after.
+constexpr int kHeldWaitMs = 10;
 
 // Strictly inside a page element drawn at cursor x from `left` to `right`
 // (window pixels) on window row `row`.
@@ -105,13 +110,19 @@ bool refreshDue() {
     return page.refreshAt > 0 && floorToInt(timerSeconds()) > page.refreshAt;
 }
 
-// Milliseconds to sleep after a pass: none while keys wait, and never past
-// the moment a pending timed refresh falls due.
+// Milliseconds to sleep after a pass: none while keys wait, until input
+// alone when nothing is due, never past the moment a pending timed refresh
+// falls due (the first whole second after refreshAt), and briefly while the
+// left button is held.
 int idleWait(bool keyWasRead) {
     if (keyWasRead) return 0;
-    if (page.refreshAt <= 0) return kIdleWaitMs;
-    const double due = double(page.refreshAt) + 1.0 - timerSeconds();
-    return int(std::clamp(std::ceil(due * 1000.0), 0.0, double(kIdleWaitMs)));
+    int wait = kUntilInput;
+    if (page.refreshAt > 0) {
+        const double due = double(page.refreshAt) + 1.0 - timerSeconds();
+        wait = int(std::clamp(std::ceil(due * 1000.0), 0.0, double(INT32_MAX)));
+    }
+    if (page.mouseButtons == 1 && (wait < 0 || wait > kHeldWaitMs)) wait = kHeldWaitMs;
+    return wait;
 }
 
 // One pass; returns whether it read a key.
@@ -142,6 +153,6 @@ void runEventLoop() {
         const bool keyWasRead = runPass();
         if (isKeyDown(kEscapeScanCode)) return;
         const int wait = idleWait(keyWasRead);
-        if (wait > 0) waitForInput(wait);
+        if (wait != 0) waitForInput(wait);
     }
 }

@@ -3,7 +3,9 @@ window as a share of one core, and how long a mouse press takes to show on
 screen. Usage: python3 bench/window_bench.py [BUILD-DIR] (default: build).
 
 Idle: the browser sits on its home page for 10 s; utime + stime from
-/proc/PID/stat (and the window thread's own from /proc/PID/task/PID/stat).
+/proc/PID/stat (and the window thread's own from /proc/PID/task/PID/stat),
+and the wake-ups of all its threads, counted as the voluntary and
+involuntary context switches in /proc/PID/task/*/status.
 Press latency: the pointer rests on "Go", whose outline turns light blue as
 soon as the press is seen; from the moment `xdotool mousedown` starts, one
 pixel of that outline is read again and again straight from the X server
@@ -42,14 +44,30 @@ def cpu_ticks(path):
     return int(fields[11]) + int(fields[12])  # utime, stime
 
 
+def context_switches(pid):
+    """Voluntary and involuntary context switches of all the process's
+    threads: each is a wake-up."""
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        with open("/proc/%d/task/%s/status" % (pid, task)) as f:
+            for line in f:
+                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                    total += int(line.split()[1])
+    return total
+
+
 def idle_share(r, seconds=10.0):
+    """Share of one core (whole process, window thread) and wake-ups a
+    second of all threads."""
     ticks = os.sysconf("SC_CLK_TCK")
     whole, window = "/proc/%d/stat" % r.pid, "/proc/%d/task/%d/stat" % (r.pid, r.pid)
-    start, start_window, t0 = cpu_ticks(whole), cpu_ticks(window), time.monotonic()
+    start, start_window, start_wakes = cpu_ticks(whole), cpu_ticks(window), context_switches(r.pid)
+    t0 = time.monotonic()
     time.sleep(seconds)
-    end, end_window, t1 = cpu_ticks(whole), cpu_ticks(window), time.monotonic()
-    elapsed = t1 - t0
-    return (end - start) / ticks / elapsed, (end_window - start_window) / ticks / elapsed
+    end, end_window, end_wakes = cpu_ticks(whole), cpu_ticks(window), context_switches(r.pid)
+    elapsed = time.monotonic() - t0
+    return ((end - start) / ticks / elapsed, (end_window - start_window) / ticks / elapsed,
+            (end_wakes - start_wakes) / elapsed)
 
 
 class PixelReader:
@@ -120,9 +138,9 @@ def main():
     try:
         r.wait_window()
         time.sleep(1.0)  # let start-up finish
-        whole, window = idle_share(r)
-        print("idle, window open for 10 s: %.2f%% of one core (window thread %.2f%%)"
-              % (whole * 100, window * 100))
+        whole, window, wakes = idle_share(r)
+        print("idle, window open for 10 s: %.2f%% of one core (window thread %.2f%%), "
+              "%.1f wake-ups a second (goal: at most 0.3%% and 5)" % (whole * 100, window * 100, wakes))
         delays = press_latency(r)
         print("press until pixels change on screen, %d presses: %s" % (PRESSES, ms(delays)))
         started = []

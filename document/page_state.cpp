@@ -42,7 +42,7 @@ void waitForRelease() {
     for (;;) {
         pollMouseState();
         if (page.mouseButtons != 1) return;
-        waitForInput(5);
+        waitForInput(-1);  // the release, or the pointer leaving, is input
     }
 }
 

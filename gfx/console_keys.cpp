@@ -1,5 +1,6 @@
 // The surface's hooks when no window could be opened.
 #include "gfx/console_keys.h"
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 #include <atomic>
@@ -42,7 +43,20 @@ bool consoleKeyHeld(int scanCode) {
     return false;
 }
 
-const SurfaceBackEnd backEnd = {nullptr, nullptr, consoleKeyHeld, waitForInputSignal};
+// Nothing but the terminal can bring input, so the wait is on it alone (a
+// refresh deadline still ends it); without a terminal only the deadline can.
+void waitForConsole(int milliseconds) {
+    if (!consoleRaw) {
+        waitForInputSignal(milliseconds);
+        return;
+    }
+    pollfd terminal{STDIN_FILENO, POLLIN, 0};
+    poll(&terminal, 1, milliseconds < 0 ? -1 : milliseconds);
+    // A terminal that hung up stays "ready" forever: wait without it.
+    if (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) waitForInputSignal(milliseconds);
+}
+
+const SurfaceBackEnd backEnd = {nullptr, nullptr, consoleKeyHeld, waitForConsole};
 
 }  // namespace
 

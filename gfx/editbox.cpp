@@ -8,8 +8,8 @@
 namespace {
 constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
-// Sleep per idle cycle; a key or a click wakes the box at once.
-constexpr int kIdleWaitMs = 10;
+// Only a key or the mouse can end or change the box, and either wakes it.
+constexpr int kUntilInput = -1;
 
 struct EditBox {
     int x1, y, x2, width;
@@ -47,7 +47,7 @@ std::string editField(int x1, int y, int x2, const std::string& text, int32_t fi
         }
         pollMouseState();
         if (page.mouseButtons == 1 && !insideInterior(box)) break;
-        if (key.empty()) waitForInput(kIdleWaitMs);
+        if (key.empty()) waitForInput(kUntilInput);
     }
     return edited;
 }

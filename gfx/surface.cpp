@@ -103,6 +103,8 @@ void markRowsDirty(SurfaceBuffer& s, int top, int bottom) {
     if (s.dirtyTop > s.dirtyBottom) {
         s.dirtyTop = top;
         s.dirtyBottom = bottom;
+        const SurfaceBackEnd* b = backEnd();
+        if (b->surfaceChanged) b->surfaceChanged();
     } else {
         s.dirtyTop = std::min(s.dirtyTop, top);
         s.dirtyBottom = std::max(s.dirtyBottom, bottom);
@@ -291,8 +293,11 @@ void resetInput() {
 void waitForInputSignal(int milliseconds) {
     InputState& in = input();
     std::unique_lock<std::mutex> guard(in.lock);
-    in.arrived.wait_for(guard, std::chrono::milliseconds(std::max(milliseconds, 0)),
-                        [&] { return !in.keys.empty() || in.events != in.eventsSeen; });
+    const auto inputCame = [&] { return !in.keys.empty() || in.events != in.eventsSeen; };
+    if (milliseconds < 0)
+        in.arrived.wait(guard, inputCame);
+    else
+        in.arrived.wait_for(guard, std::chrono::milliseconds(milliseconds), inputCame);
     in.eventsSeen = in.events;
 }
 

@@ -33,6 +33,6 @@ bool isKeyDown(int scanCode);
 MouseState pollMouse();
 
 // Sleeps until input arrives or `milliseconds` pass, whichever is first, so
-// polling loops need not burn a core. A click made during the wait and
+// polling loops need not burn a core; a negative time waits for input alone. A click made during the wait and
 // released before the next pollMouse is reported by that poll, once.
 void waitForInput(int milliseconds);

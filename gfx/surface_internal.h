@@ -47,7 +47,8 @@ void setMouseState(MouseState state);
 // Empties the key queue, clears the flags and sets the mouse to all -1.
 void resetInput();
 // Waits until queueKey/setKeyDown/setMouseState is called or the time
-// passes; a window back end can install this as its waitForInput.
+// passes (no limit when negative); a window back end can install this as
+// its waitForInput.
 void waitForInputSignal(int milliseconds);
 
 // A back end's hooks. Each may be null, which means the default given.
@@ -61,8 +62,13 @@ struct SurfaceBackEnd {
     void (*beforePollMouse)();
     // Whether a key is held now. Null: the flags set through setKeyDown.
     bool (*keyHeld)(int scanCode);
-    // Sleeps up to `milliseconds` or until input. Null: returns at once.
+    // Sleeps up to `milliseconds` (no limit when negative) or until input.
+    // Null: returns at once.
     void (*waitForInput)(int milliseconds);
+    // Called, with the surface's lock held, when a drawing changes rows
+    // after the last takeDirtyRows took them all: the window has something
+    // to show again. Null: nothing.
+    void (*surfaceChanged)() = nullptr;
 };
 // Makes `backEnd` (which must outlive the program) serve the surface calls.
 // Call before the logic starts; the headless one serves until then.

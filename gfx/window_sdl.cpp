@@ -4,6 +4,10 @@
 // every 10 ms. The logic runs on a thread of its own and never calls SDL.
 #include "gfx/window.h"
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -144,7 +148,7 @@ void queueText(const char* text) {
 
 // ---------------------------------------------------------------- the window
 
-struct Window {
+struct WindowState {
     SDL_Window* window = nullptr;
     SDL_Surface* staging = nullptr;  // colour numbers, shown through the palette
     SDL_Cursor* arrow = nullptr;
@@ -155,7 +159,7 @@ struct Window {
     int x = -1, y = -1, wheel = 0, buttons = 0;
 };
 
-void publishMouse(const Window& w) {
+void publishMouse(const WindowState& w) {
     const bool inside = w.x >= 0 && w.y >= 0 && w.x < w.width && w.y < w.height;
     if (w.focused && w.entered && inside)
         setMouseState(MouseState{w.x, w.y, w.wheel, w.buttons});
@@ -174,7 +178,7 @@ int buttonBit(Uint8 button) {
     }
 }
 
-void windowEvent(Window& w, const SDL_WindowEvent& e) {
+void windowEvent(WindowState& w, const SDL_WindowEvent& e) {
     switch (e.event) {
     case SDL_WINDOWEVENT_CLOSE: queueKey(closeRequest); return;
     case SDL_WINDOWEVENT_EXPOSED: case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_RESTORED:
@@ -188,7 +192,7 @@ void windowEvent(Window& w, const SDL_WindowEvent& e) {
     publishMouse(w);
 }
 
-void handleEvent(Window& w, const SDL_Event& e) {
+void handleEvent(WindowState& w, const SDL_Event& e) {
     switch (e.type) {
     case SDL_QUIT: queueKey(closeRequest); break;
     case SDL_WINDOWEVENT: windowEvent(w, e.window); break;
@@ -222,7 +226,7 @@ void handleEvent(Window& w, const SDL_Event& e) {
 
 // Copies the rows changed since the last call (all rows after an expose)
 // through the palette to the window; does nothing when nothing changed.
-void presentChanges(Window& w) {
+void presentChanges(WindowState& w) {
     SurfaceBuffer& s = surfaceBuffer();
     int top = 0, bottom = -1;
     {
@@ -258,6 +262,19 @@ std::atomic<bool> logicDone{false};  // set under handover.lock, read without it
 std::string programName = "nuva";
 std::atomic<bool> screenSaverAllowed{false};
 
+// The main thread sleeps until the X connection has something to read or
+// the logic wakes it through this descriptor: a drawing after the last
+// copy, or the logic's end. Not SDL's own wake-up event: that is a message
+// a second X connection sends to the window, and when it is still in
+// flight as the window is destroyed, Xlib ends the program on a BadWindow
+// error while SDL shuts down.
+int wakeDescriptor = -1;
+
+void wakeMainThread() {
+    const uint64_t one = 1;
+    (void)!write(wakeDescriptor, &one, sizeof one);
+}
+
 // ---------------------------------------------------------------- opening
 
 // On the logic's thread: hands the request to the main thread and waits.
@@ -276,7 +293,7 @@ bool askToOpen(int width, int height) {
     return handover.opened;
 }
 
-const SurfaceBackEnd windowBackEnd = {askToOpen, nullptr, nullptr, waitForInputSignal};
+const SurfaceBackEnd windowBackEnd = {askToOpen, nullptr, nullptr, waitForInputSignal, wakeMainThread};
 
 // The caption: the program file's name without directory and extension.
 std::string captionFrom(const char* path) {
@@ -287,7 +304,7 @@ std::string captionFrom(const char* path) {
     return name.empty() ? "nuva" : name;
 }
 
-bool createWindow(Window& w, int width, int height) {
+bool createWindow(WindowState& w, int width, int height) {
     // With no display SDL would try every driver it has, noisily, and end
     // on its invisible offscreen one.
     if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
@@ -331,43 +348,81 @@ bool createWindow(Window& w, int width, int height) {
     return true;
 }
 
-void closeWindow(Window& w) {
+void closeWindow(WindowState& w) {
     if (w.staging) SDL_FreeSurface(w.staging);
     if (w.arrow) SDL_FreeCursor(w.arrow);
     if (w.window) SDL_DestroyWindow(w.window);
     SDL_Quit();
 }
 
-// Events until the logic ends, and the changed rows every refreshMs.
-void serviceWindow(Window& w) {
-    Clock::time_point lastCopy = Clock::now() - std::chrono::milliseconds(refreshMs);
+// ---------------------------------------------------------------- waiting
+
+// The X connection's descriptor, or -1 when the window is not on X.
+int displayDescriptor(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+    return ConnectionNumber(info.info.x11.display);
+}
+
+// Sleeps up to `milliseconds` (no limit when negative) for X or the logic;
+// true when the logic woke it.
+bool sleepForWork(int display, int milliseconds) {
+    // Not on X (or no wake-up descriptor): look every refreshMs instead.
+    const bool blind = display < 0 || wakeDescriptor < 0;
+    if (blind && (milliseconds < 0 || milliseconds > refreshMs)) milliseconds = refreshMs;
+    pollfd ready[2] = {{wakeDescriptor, POLLIN, 0}, {display, POLLIN, 0}};
+    if (poll(ready, display < 0 ? 1 : 2, milliseconds) <= 0 || !(ready[0].revents & POLLIN)) return false;
+    uint64_t count;
+    (void)!read(wakeDescriptor, &count, sizeof count);
+    return true;
+}
+
+// Events until the logic ends; changed rows go to the window at once, then
+// at most every refreshMs while drawing goes on. With a still page and no
+// input the thread sleeps without a deadline. For a short while after input
+// it still looks every refreshMs, for what an input method delivers later
+// through a channel of its own.
+void serviceWindow(WindowState& w) {
+    const auto refresh = std::chrono::milliseconds(refreshMs);
+    const auto settle = std::chrono::milliseconds(200);
+    const int display = displayDescriptor(w.window);
+    Clock::time_point lastCopy = Clock::now() - refresh, busyUntil = Clock::now();
+    bool changed = true;
     while (!logicDone) {
-        const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastCopy);
-        const int wait = std::max(1, refreshMs - int(since.count()));
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, wait)) handleEvent(w, e);
-        if (Clock::now() - lastCopy >= std::chrono::milliseconds(refreshMs)) {
+        while (SDL_PollEvent(&e)) {
+            handleEvent(w, e);
+            busyUntil = Clock::now() + settle;
+        }
+        changed = changed || w.repaintAll;
+        int wait = -1;
+        if (changed && Clock::now() - lastCopy >= refresh) {
             presentChanges(w);
             lastCopy = Clock::now();
+            changed = false;
+        } else if (changed) {
+            wait = int(std::chrono::duration_cast<std::chrono::milliseconds>(lastCopy + refresh - Clock::now()).count());
         }
+        if (Clock::now() < busyUntil) wait = wait < 0 ? refreshMs : std::min(wait, refreshMs);
+        if (!logicDone && sleepForWork(display, wait)) changed = true;
     }
 }
 
-// No wake-up event: SDL wakes a waiting main thread with a message that a
-// second X connection sends to the window, and when that message is still in
-// flight as the window is destroyed, Xlib ends the program on a BadWindow
-// error while SDL shuts down. The main thread sees logicDone within
-// refreshMs anyway.
 void finishLogic() {
-    std::lock_guard<std::mutex> guard(handover.lock);
-    logicDone = true;
-    handover.changed.notify_all();
+    {
+        std::lock_guard<std::mutex> guard(handover.lock);
+        logicDone = true;
+        handover.changed.notify_all();
+    }
+    wakeMainThread();
 }
 
 }  // namespace
 
 int runWithWindow(int (*logic)(int argc, char** argv), int argc, char** argv) {
     programName = captionFrom(argc > 0 ? argv[0] : nullptr);
+    wakeDescriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     installBackEnd(&windowBackEnd);
     int result = 0;
     std::thread worker([&] {
@@ -378,7 +433,7 @@ int runWithWindow(int (*logic)(int argc, char** argv), int argc, char** argv) {
     handover.changed.wait(guard, [] { return handover.openAsked || logicDone; });
     if (handover.openAsked) {
         guard.unlock();
-        Window w;
+        WindowState w;
         const bool opened = createWindow(w, handover.width, handover.height);
         if (!opened) std::fprintf(stderr, "%s: cannot open a window: %s\n", programName.c_str(), SDL_GetError());
         guard.lock();
