@@ -147,6 +147,6 @@ void enterUserFolder() {
     else if (prepareUserFolder(installedAssetsDir(), folder, error) && ::chdir(folder.c_str()) != 0)
         error = "cannot enter " + folder + ": " + std::strerror(errno);
     if (error.empty()) return;
-    std::fprintf(stderr, "nuva: no SYS folder here, and no folder of your own to run in: %s\n",
-                 error.c_str());
+    std::fprintf(stderr, "nuva: no SYS folder here and no folder of your own to run in (%s); "
+                 "carrying on here without one\n", error.c_str());
 }
