@@ -7,12 +7,16 @@ set(CPACK_PACKAGE_NAME nuva)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "NUVA developers <nuva@nuvabrowser.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small browser for pages written in VEK")
-set(CPACK_PACKAGE_DESCRIPTION "NUVA shows pages written in VEK, a line-tagged markup in which \
-every line is one record: text, line breaks, colours, rules, characters, links, download \
-links, forms and included fragments. It shows one page at a time in a small fixed window \
-in 16 colours, draws every text with its own bitmap font, fetches remote pages with wget \
-and submits forms.\n\
-nuva-shot renders a page to a PNG file as the window shows it, for page authors.")
+# Debian wants the long description in lines of at most 80 characters.
+set(CPACK_PACKAGE_DESCRIPTION "\
+NUVA shows pages written in VEK, a line-tagged markup in which every line is
+one record: text, line breaks, colours, rules, characters, links, download
+links, forms and included fragments. It shows one page at a time in a small
+fixed window in 16 colours, draws every text with its own bitmap font,
+fetches remote pages with wget and submits forms.
+.
+nuva-shot renders a page to a PNG file as the window shows it, for page
+authors.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
