@@ -57,11 +57,12 @@ bool isNewer(const std::string& version, const std::string& than) {
 }
 
 // Through a temporary name, so that an interrupted copy leaves the old file
-// or the new one, never half of one.
+// or the new one, never half of one; the name is the process's own, so two
+// first starts at once do not take each other's half-copied files.
 bool copyOneFile(const fs::path& from, const fs::path& to, std::string& error) {
     std::error_code ec, ignored;
     fs::path partial = to;
-    partial += ".new";
+    partial += ".new" + std::to_string(::getpid());
     fs::create_directories(to.parent_path(), ec);
     if (!ec) fs::copy_file(from, partial, fs::copy_options::overwrite_existing, ec);
     if (!ec) fs::rename(partial, to, ec);

@@ -108,7 +108,8 @@ TEST_F(UserFolder, ATreeInstalledIntoTheUserFolderIsUsedInPlace) {
     installAssets(assets, "3.0", "new");
     ASSERT_TRUE(prepareUserFolder(assets.string(), assets.string(), error)) << error;
     EXPECT_EQ(slurp(assets / "SYS/VEK.INI"), std::string(kWelcomePage) + "\r\n");
-    EXPECT_FALSE(fs::exists(assets / "welcome.vek.new"));
+    for (const auto& entry : fs::recursive_directory_iterator(assets))
+        EXPECT_EQ(entry.path().string().find(".new"), std::string::npos) << entry.path();
 }
 
 TEST_F(UserFolder, SaysWhyWhenItCannotBeUsed) {

@@ -57,12 +57,23 @@ class InstalledFiles(unittest.TestCase):
             self.assertTrue(os.access(self.path("bin", name), os.X_OK), name)
         for name in ("FONT.DAT", "back.f5i", "home.f5i", "nhome.f5i", "VERSION"):
             self.assertTrue(os.path.isfile(self.path("share/nuva/SYS", name)), name)
-        for name in ("VEK.INI", "wgetrc"):
-            self.assertFalse(os.path.exists(self.path("share/nuva/SYS", name)),
-                             name + " belongs to a working folder, not to the install")
+        self.assertFalse(os.path.exists(self.path("share/nuva/SYS/VEK.INI")),
+                         "the settings belong to the user's folder, not to the install")
         self.assertTrue(re.fullmatch(r"[a-z][a-z0-9]*(\.[a-z][a-z0-9_]*){2,}", self.app_id),
                         "application id %r is not in reverse-DNS form" % self.app_id)
         self.assertTrue(os.path.isfile(self.path("share/metainfo", self.app_id + ".metainfo.xml")))
+
+    def test_one_version_names_the_assets_the_release_and_the_changelog(self):
+        # The version stamp decides whether a user's copied assets are
+        # replaced, so it must move with every release.
+        with open(self.path("share/nuva/SYS/VERSION")) as f:
+            version = f.read().strip()
+        self.assertRegex(version, r"^\d+(\.\d+)*$")
+        with open(self.path("share/metainfo", self.app_id + ".metainfo.xml")) as f:
+            releases = re.findall(r'<release version="([^"]+)"', f.read())
+        self.assertEqual(releases[:1], [version])
+        with gzip.open(self.path("share/doc/nuva/changelog.gz"), "rt") as f:
+            self.assertTrue(f.readline().startswith("nuva (%s) " % version))
 
     def test_installed_pages_reach_each_other(self):
         # Links are used as written, relative to the folder nuva runs in, which
