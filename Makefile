@@ -1,11 +1,14 @@
 # Thin wrapper over CMake. `make run` opens the browser on the demo home page,
-# `make test` builds and runs every test; both install what is missing first.
+# `make test` builds and runs every test, `make install` installs NUVA under
+# PREFIX (DESTDIR honoured) and `make package` builds a Debian package; all
+# install what is missing first.
 BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 600
+PREFIX ?= /usr/local
 
-.PHONY: all deps build run test unit-tests fuzz fuzz-long fuzz-build bench sanitize clean
+.PHONY: all deps build run test unit-tests fuzz fuzz-long fuzz-build bench sanitize install package clean
 
 all: build
 
@@ -44,6 +47,14 @@ sanitize: deps
 bench: build
 	@env -u MAKEFLAGS -u MAKELEVEL cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@sh bench/run.sh $(BUILD)
+
+# The installed programs find their assets beside their own folder, so the
+# prefix is chosen here and not when building.
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-fuzz $(BUILD)-asan

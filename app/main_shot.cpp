@@ -2,9 +2,11 @@
 // a display, and writes the whole surface to a PNG file.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/layout.h"
+#include "app/user_folder.h"
 #include "document/page_state.h"
 #include "document/renderer.h"
 #include "gfx/font.h"
@@ -57,6 +59,17 @@ void scrollDown(long rows) {
         renderPage();
     }
 }
+// Without a font every text would come out invisible, and a picture like
+// that only misleads the page's author; say where a font can be had instead.
+void reportNoFont() {
+    std::error_code ec;
+    std::string message = "nuva-shot: no font to draw with: SYS/FONT.DAT in " +
+                          std::filesystem::current_path(ec).string() + " is missing or blank";
+    const std::string assets = installedAssetsDir();
+    if (!assets.empty() && std::filesystem::exists(assets + "/SYS/FONT.DAT", ec))
+        message += " (copy the SYS folder from " + assets + ")";
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,6 +80,10 @@ int main(int argc, char** argv) {
     }
     useHeadless();
     loadFont();
+    if (!fontHasGlyphs()) {
+        reportNoFont();
+        return 1;
+    }
     openSurface(options.large ? 640 : 495, options.large ? 480 : 430);
     drawWindowLayout();
     navigate(options.location);

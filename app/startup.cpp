@@ -1,6 +1,7 @@
 #include "app/browser.h"
 #include "app/layout.h"
 #include "app/settings.h"
+#include "app/user_folder.h"
 #include "base/commandline.h"
 #include "base/strings.h"
 #include "base/textfile.h"
@@ -8,6 +9,8 @@
 #include "gfx/font.h"
 #include "gfx/surface.h"
 #include "net/navigate.h"
+
+#include <sys/stat.h>
 
 namespace {
 void printVersion() {
@@ -23,6 +26,10 @@ int browserMain(int argc, char** argv) {
         printVersion();
         return 0;
     }
+    // A folder with SYS/ is a NUVA folder and runs as it always has; started
+    // anywhere else, NUVA runs in the user's own folder instead.
+    struct stat sys;
+    if (::stat("SYS", &sys) != 0 || !S_ISDIR(sys.st_mode)) enterUserFolder();
     loadFont();
     page.homeLocation = readHomeSetting();
     if (commandLine == "-S")

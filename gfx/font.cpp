@@ -47,6 +47,12 @@ void loadFont() {
     collectLitCells();
 }
 
+bool fontHasGlyphs() {
+    for (const LitGlyph& g : litGlyphs)
+        if (g.count > 0) return true;
+    return false;
+}
+
 // Only y snaps to the scale (truncating toward zero) and the glyph starts
 // one cell below it; x is used as given.
 void drawText(const std::string& text, int32_t colour, int x, int y, int scale) {

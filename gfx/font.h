@@ -6,6 +6,9 @@
 // Fills the glyph table from SYS/FONT.DAT; a missing file leaves every
 // glyph blank.
 void loadFont();
+// Whether the loaded font lights any cell at all: a missing, empty or
+// unreadable font file leaves every text invisible.
+bool fontHasGlyphs();
 // Draws text with its first glyph row one cell below (y / scale) * scale;
 // x is not scaled. The scale is clamped to 1..10.
 void drawText(const std::string& text, int32_t colour, int x, int y, int scale);

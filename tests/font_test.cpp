@@ -149,8 +149,10 @@ TEST_F(FontTest, RedrawingChangesOnlyLitCells) {
 
 TEST_F(FontTest, MissingFontDrawsNothing) {
     writeFont(fontFileText());
+    EXPECT_TRUE(fontHasGlyphs());
     fs::remove("SYS/FONT.DAT");
     loadFont();  // must forget the glyphs loaded before
+    EXPECT_FALSE(fontHasGlyphs());
     fillRectangle(0, 0, 494, 429, 3);
     const auto before = snapshot();
     drawText(std::string(80, fullBlock), 15, 0, 7, 1);

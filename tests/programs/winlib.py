@@ -124,14 +124,22 @@ def prepare_dir(pages=None, ini=None):
 
 class Running:
     """One program started on the display, with its output collected in
-    files (so a chatty program cannot block on a full pipe)."""
+    files (so a chatty program cannot block on a full pipe), in `logs` or
+    else its working directory. `env` changes the display's environment
+    for it; a value of None removes that variable."""
 
-    def __init__(self, xvfb, argv, cwd):
+    def __init__(self, xvfb, argv, cwd, env=None, logs=None):
         self.xvfb = xvfb
         self.cwd = cwd
-        self.out = open(os.path.join(cwd, ".stdout"), "w+b")
-        self.err = open(os.path.join(cwd, ".stderr"), "w+b")
-        self.proc = subprocess.Popen(argv, cwd=cwd, env=xvfb.env, stdin=subprocess.DEVNULL,
+        self.out = open(os.path.join(logs or cwd, ".stdout"), "w+b")
+        self.err = open(os.path.join(logs or cwd, ".stderr"), "w+b")
+        environment = dict(xvfb.env)
+        for name, value in (env or {}).items():
+            if value is None:
+                environment.pop(name, None)
+            else:
+                environment[name] = value
+        self.proc = subprocess.Popen(argv, cwd=cwd, env=environment, stdin=subprocess.DEVNULL,
                                      stdout=self.out, stderr=self.err)
         self.wid = None
 

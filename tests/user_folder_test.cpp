@@ -1,0 +1,173 @@
+// The user folder an installed nuva runs in: made and stocked on first start,
+// the user's settings and files kept afterwards, assets replaced only by a
+// newer version's, and a clear refusal when it cannot be used.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/user_folder.h"
+#include "tests/work_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void put(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// An installed share/nuva/ of the given version whose files all say `tag`.
+void installAssets(const fs::path& assets, const std::string& version, const std::string& tag) {
+    put(assets / "SYS/VERSION", version + "\r\n");
+    for (const char* name : {"SYS/FONT.DAT", "SYS/home.f5i", "welcome.vek", "demo/text.vek"})
+        put(assets / name, tag + " " + name);
+}
+
+class UserFolder : public ::testing::Test {
+protected:
+    WorkDir dir{WorkDir::Stay};
+    fs::path assets = dir.path() / "usr/share/nuva";
+    fs::path folder = dir.path() / "home/.local/share/nuva";
+    std::string error;
+};
+
+TEST_F(UserFolder, FirstStartCopiesTheAssetsAndNamesTheWelcomePage) {
+    installAssets(assets, "3.0", "new");
+    ASSERT_TRUE(prepareUserFolder(assets.string(), folder.string(), error)) << error;
+    for (const char* name : {"SYS/VERSION", "SYS/FONT.DAT", "SYS/home.f5i", "welcome.vek", "demo/text.vek"})
+        EXPECT_EQ(slurp(folder / name), slurp(assets / name)) << name;
+    EXPECT_EQ(slurp(folder / "SYS/VEK.INI"), std::string(kWelcomePage) + "\r\n");
+    EXPECT_FALSE(fs::exists(assets / "SYS/VEK.INI")) << "the installed tree must stay as installed";
+}
+
+TEST_F(UserFolder, LaterStartsKeepWhatTheUserHas) {
+    installAssets(assets, "3.0", "new");
+    ASSERT_TRUE(prepareUserFolder(assets.string(), folder.string(), error)) << error;
+    put(folder / "SYS/VEK.INI", "mine.vek\r\n");
+    put(folder / "welcome.vek", "edited");
+    put(folder / "notes.txt", "a download");
+    ASSERT_TRUE(prepareUserFolder(assets.string(), folder.string(), error)) << error;
+    EXPECT_EQ(slurp(folder / "SYS/VEK.INI"), "mine.vek\r\n");
+    EXPECT_EQ(slurp(folder / "welcome.vek"), "edited");
+    EXPECT_EQ(slurp(folder / "notes.txt"), "a download");
+}
+
+TEST_F(UserFolder, OnlyNewerAssetsReplaceOlderOnesAndNeverTheSettings) {
+    const struct {
+        const char* installed;
+        const char* had;  // "" for a folder without a version stamp
+        bool replaced;
+    } cases[] = {
+        {"3.1", "3.0", true},   {"3.10", "3.9", true}, {"3.0.1", "3.0", true},
+        {"3.0", "", true},      {"3.0", "3.0", false}, {"3", "3.0", false},
+        {"2.9", "3.0", false},  {"3.0", "3.0x", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.installed) + " over " + c.had);
+        fs::remove_all(dir.path() / "usr");
+        fs::remove_all(dir.path() / "home");
+        installAssets(assets, c.installed, "new");
+        put(folder / "SYS/FONT.DAT", "old");
+        put(folder / "SYS/VEK.INI", "mine.vek\r\n");
+        if (*c.had) put(folder / "SYS/VERSION", std::string(c.had) + "\r\n");
+        ASSERT_TRUE(prepareUserFolder(assets.string(), folder.string(), error)) << error;
+        EXPECT_EQ(slurp(folder / "SYS/FONT.DAT"), c.replaced ? "new SYS/FONT.DAT" : "old");
+        EXPECT_EQ(fs::exists(folder / "demo/text.vek"), c.replaced);
+        EXPECT_EQ(slurp(folder / "SYS/VEK.INI"), "mine.vek\r\n");
+    }
+}
+
+TEST_F(UserFolder, AnUpgradeCutShortIsMadeAgainNextTime) {
+    installAssets(assets, "3.0", "old");
+    ASSERT_TRUE(prepareUserFolder(assets.string(), folder.string(), error)) << error;
+    installAssets(assets, "3.1", "new");
+    // Something of the user's own stands where a page would be copied.
+    fs::remove(folder / "welcome.vek");
+    fs::create_directory(folder / "welcome.vek");
+    EXPECT_FALSE(prepareUserFolder(assets.string(), folder.string(), error));
+    EXPECT_NE(error.find("welcome.vek"), std::string::npos) << error;
+    EXPECT_EQ(slurp(folder / "SYS/VERSION"), "3.0\r\n");
+    fs::remove(folder / "welcome.vek");
+    ASSERT_TRUE(prepareUserFolder(assets.string(), folder.string(), error)) << error;
+    EXPECT_EQ(slurp(folder / "welcome.vek"), "new welcome.vek");
+    EXPECT_EQ(slurp(folder / "SYS/VERSION"), "3.1\r\n");
+}
+
+TEST_F(UserFolder, ATreeInstalledIntoTheUserFolderIsUsedInPlace) {
+    installAssets(assets, "3.0", "new");
+    ASSERT_TRUE(prepareUserFolder(assets.string(), assets.string(), error)) << error;
+    EXPECT_EQ(slurp(assets / "SYS/VEK.INI"), std::string(kWelcomePage) + "\r\n");
+    for (const auto& entry : fs::recursive_directory_iterator(assets))
+        EXPECT_EQ(entry.path().string().find(".new"), std::string::npos) << entry.path();
+}
+
+TEST_F(UserFolder, SaysWhyWhenItCannotBeUsed) {
+    // No installed assets and no folder from an earlier start.
+    EXPECT_FALSE(prepareUserFolder(assets.string(), folder.string(), error));
+    EXPECT_NE(error.find(assets.string()), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(folder));
+    // A file stands where the folder would be made.
+    installAssets(assets, "3.0", "new");
+    put(dir.path() / "home/.local/share", "a file");
+    EXPECT_FALSE(prepareUserFolder(assets.string(), folder.string(), error));
+    EXPECT_NE(error.find(folder.string()), std::string::npos) << error;
+}
+
+TEST_F(UserFolder, AnEarlierFolderServesWhenTheAssetsAreGone) {
+    installAssets(assets, "3.0", "new");
+    ASSERT_TRUE(prepareUserFolder(assets.string(), folder.string(), error)) << error;
+    fs::remove_all(dir.path() / "usr");
+    EXPECT_TRUE(prepareUserFolder(assets.string(), folder.string(), error)) << error;
+    EXPECT_TRUE(prepareUserFolder("", folder.string(), error)) << error;
+    EXPECT_EQ(slurp(folder / "SYS/FONT.DAT"), "new SYS/FONT.DAT");
+}
+
+// Sets or clears an environment variable for one test and restores it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        if (value) setenv(name, value, 1); else unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (had_) setenv(name_, old_.c_str(), 1); else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    std::string old_;
+};
+
+TEST(UserFolderPath, FollowsXdgDataHomeThenHome) {
+    const struct {
+        const char* data;
+        const char* home;
+        const char* expected;
+    } cases[] = {
+        {"/data", "/home/u", "/data/nuva"},
+        {nullptr, "/home/u", "/home/u/.local/share/nuva"},
+        {"", "/home/u", "/home/u/.local/share/nuva"},
+        {"relative/data", "/home/u", "/home/u/.local/share/nuva"},
+        {nullptr, nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.data ? c.data : "(unset)") + ", " + (c.home ? c.home : "(unset)"));
+        ScopedEnv data("XDG_DATA_HOME", c.data), home("HOME", c.home);
+        EXPECT_EQ(userFolderPath(), c.expected);
+    }
+}
+}  // namespace
