@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test unit-tests fuzz bench sanitize clean
+.PHONY: all deps build run test unit-tests fuzz bench sanitize clean check-demo
 
 all: build
 
@@ -37,6 +37,11 @@ sanitize: deps
 bench: build
 	@env -u MAKEFLAGS -u MAKELEVEL cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@sh bench/run.sh $(BUILD)
+
+# The demo pages must give no warning. fragment.txt is a fragment, not a
+# page: only its first line is ever shown, as plain text.
+check-demo: build
+	@$(BUILD)/nuva-check demo/*.vek demo/remote/*.vek
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-fuzz $(BUILD)-asan
