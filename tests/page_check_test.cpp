@@ -148,16 +148,24 @@ TEST(PageCheck, BranchingAgreesWithFreshPasses) {
     }
 }
 
+// Every .vek page of the demo (a fragment, such as remote/fragment.txt, is
+// not a page: only its first line is shown, as plain text).
 TEST(PageCheck, DemoPagesAreClean) {
     const auto demo = std::filesystem::path(NUVA_SOURCE_DIR) / "demo";
-    for (const char* page : {"home.vek", "text.vek", "symbols.vek", "form.vek", "refresh.vek",
-                             "remote/index.vek"}) {
-        std::vector<Finding> findings;
-        std::string error;
-        ASSERT_TRUE(checkPage((demo / page).string(), CheckMode::Branching, findings, error))
-            << error;
-        for (const Finding& f : findings) ADD_FAILURE() << page << ":" << f.line << ": " << f.message;
+    int pages = 0;
+    for (const auto& folder : {demo, demo / "remote"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().extension() != ".vek") continue;
+            ++pages;
+            std::vector<Finding> findings;
+            std::string error;
+            ASSERT_TRUE(checkPage(entry.path().string(), CheckMode::Branching, findings, error))
+                << error;
+            for (const Finding& f : findings)
+                ADD_FAILURE() << entry.path() << ":" << f.line << ": " << f.message;
+        }
     }
+    EXPECT_GE(pages, 6);
 }
 
 TEST(PageCheck, NeverWritesBesideThePage) {
