@@ -210,7 +210,7 @@ void takeNote(CheckRun& run, const PassEvent& e) {
     switch (e.note) {
     case PassNote::LineRead: lineRead(run, e.text); break;
     case PassNote::NoTag: noTag(run, e.text); break;
-    case PassNote::Number: numberNote(run, e.text, e.value, e.index == 1); break;
+    case PassNote::Number: numberNote(run, e.text, e.value, e.index == kColourNumber); break;
     case PassNote::Link: linkNote(run, e.text, e.detail, e.index); break;
     case PassNote::Field: fieldNote(run, e); break;
     case PassNote::Form: formNote(run, e.detail, e.index); break;

@@ -11,7 +11,7 @@ enum class PassNote {
     LineRead,  // text: the line about to be carried out as a record
     NoTag,     // the line has no effect: its first byte is not a tag
     Number,    // text: a payload read as a number; value: the number;
-               // index: 1 for a colour, 2 for a character code
+               // index: what it is for (NumberUse)
     Link,      // text: label, detail: target; index: the link entry taken,
                // 0 when all are taken, -1 above the window (never registered)
     Field,     // text: name; index: the open form (0: none), index2: the field
@@ -27,6 +27,8 @@ enum class PassNote {
                // page.scrollRow only after the watcher has returned
     CutShort,  // the window filled up with part of this record still unplaced
 };
+
+enum NumberUse { kColourNumber = 1, kCharacterCodeNumber = 2 };
 
 struct PassEvent {
     PassNote note;

@@ -14,8 +14,6 @@
 
 namespace {
 
-enum NumberUse { kColour = 1, kCharacterCode = 2 };
-
 int32_t numberOf(const Layout& L, std::string_view payload, NumberUse use) {
     const double value = parseNumber(std::string(payload));
     if (passWatcher) passWatcher({PassNote::Number, L, payload, {}, value, use, 0});
@@ -84,7 +82,7 @@ void ruleRecord(Layout& L, std::string_view payload) {
     }
     if (L.drawing) {
         const int y = 8 * L.row;
-        const int32_t code = payload.empty() ? '=' : numberOf(L, payload, kCharacterCode);
+        const int32_t code = payload.empty() ? '=' : numberOf(L, payload, kCharacterCodeNumber);
         fillRectangle(2, y, kRightEdge, y + 7, L.fillColour);
         drawText(repeatChar(kWrapWidth, code), L.textColour, 2, y - 1, 1);
     }
@@ -149,7 +147,7 @@ void characterRecord(Layout& L, std::string_view payload) {
     if (L.drawing) {
         const int x = L.cursorX + 2, y = 8 * L.row;
         fillRectangle(x, y, x + 6, y + 7, L.fillColour);
-        drawText(charText(numberOf(L, payload, kCharacterCode)), L.textColour, x, y - 1, 1);
+        drawText(charText(numberOf(L, payload, kCharacterCodeNumber)), L.textColour, x, y - 1, 1);
     }
     advance(L, 6);
 }
@@ -205,10 +203,10 @@ void carryOutRecord(Layout& L, std::string_view line) {
     case '$': layoutText(L, payload); break;
     case '"': includeRecord(L, payload); break;
     case '|': lineBreakRecord(L, payload); break;
-    case '#': L.textColour = payload.empty() ? page.pageTextColour : numberOf(L, payload, kColour); break;
-    case 'F': page.pageTextColour = payload.empty() ? 7 : numberOf(L, payload, kColour); break;
-    case 'B': page.pageFillColour = payload.empty() ? 0 : numberOf(L, payload, kColour); break;
-    case ':': L.fillColour = payload.empty() ? page.pageFillColour : numberOf(L, payload, kColour); break;
+    case '#': L.textColour = payload.empty() ? page.pageTextColour : numberOf(L, payload, kColourNumber); break;
+    case 'F': page.pageTextColour = payload.empty() ? 7 : numberOf(L, payload, kColourNumber); break;
+    case 'B': page.pageFillColour = payload.empty() ? 0 : numberOf(L, payload, kColourNumber); break;
+    case ':': L.fillColour = payload.empty() ? page.pageFillColour : numberOf(L, payload, kColourNumber); break;
     case '=': ruleRecord(L, payload); break;
     case '?': fieldRecord(L, payload); break;
     case '[': formRecord(L, payload); break;
