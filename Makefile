@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 600
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test unit-tests fuzz fuzz-long fuzz-build bench sanitize install package clean
+.PHONY: all deps build run test unit-tests fuzz fuzz-long fuzz-build bench sanitize install package check-demo clean
 
 all: build
 
@@ -55,6 +55,11 @@ install: build
 
 package: build
 	@cd $(BUILD) && cpack -G DEB
+
+# The demo pages must give no warning. fragment.txt is a fragment, not a
+# page: only its first line is ever shown, as plain text.
+check-demo: build
+	@$(BUILD)/nuva-check demo/*.vek demo/remote/*.vek
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-fuzz $(BUILD)-asan

@@ -114,6 +114,22 @@ double parseNumber(const std::string& text) {
     return parseDecimal(p, end);
 }
 
+bool beginsWithNumber(const std::string& text) {
+    auto p = reinterpret_cast<const unsigned char*>(text.data());
+    auto end = p + text.size();
+    while (p < end && *p == ' ') ++p;
+    if (end - p >= 2 && p[0] == '&') {
+        const int base = p[1] == 'H' || p[1] == 'h' ? 16 : p[1] == 'O' || p[1] == 'o' ? 8
+                         : p[1] == 'B' || p[1] == 'b' ? 2 : 0;
+        if (base != 0) return end - p >= 3 && digitValue(p[2], base) >= 0;
+    }
+    while (p < end && (*p == ' ' || (*p >= 9 && *p <= 13))) ++p;
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    Mantissa m;
+    parseMantissa(p, end, m);
+    return m.anyDigit;
+}
+
 namespace {
 
 int32_t toInt32OrMinimum(double whole) {

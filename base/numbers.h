@@ -6,6 +6,9 @@
 // The value the text begins with: "&H", "&O", "&B" prefixes or a decimal
 // floating-point prefix; 0 when it begins with no number.
 double parseNumber(const std::string& text);
+// Whether parseNumber finds a number at all (at least one digit), rather
+// than falling back to 0.
+bool beginsWithNumber(const std::string& text);
 // Nearest integer, halves to even; -2147483648 outside the int32 range.
 int32_t roundToInt(double value);
 // Largest integer not above the value; -2147483648 outside the int32 range.

@@ -42,9 +42,12 @@ void fillBuffer(FileHandle& h) {
         return;
     }
     size_t wanted = left < static_cast<int64_t>(room) ? static_cast<size_t>(left) : room;
+    // pread, at the handle's own position: a copy of the process made by
+    // fork (the page checker's) shares the descriptor's file offset, and
+    // must not move the file under the original's feet.
     ssize_t got;
     do {
-        got = ::read(h.fd, h.buffer.data() + h.bufferEnd, wanted);
+        got = ::pread(h.fd, h.buffer.data() + h.bufferEnd, wanted, fileOffset);
     } while (got < 0 && errno == EINTR);
     if (got <= 0) {
         h.sourceDone = true;

@@ -1,6 +1,7 @@
 // Rendering passes timed on the headless surface: a window of wrapped text,
 // a pass at the end of a 10 MB page against fold over the same text, and one
-// long record without spaces at two sizes. Prints figures; never fails.
+// long record without spaces at two sizes, and nuva-check over pages of a
+// thousand rows, 1 MB and 10 MB. Prints figures; never fails.
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
+#include "check/check.h"
 #include "document/page_state.h"
 #include "document/renderer.h"
 #include "gfx/font.h"
@@ -131,6 +134,37 @@ void longRecordWithoutSpaces() {
                 1000 * half, 1000 * full, full / half);
 }
 
+double checkSeconds(const std::string& file, CheckMode mode, size_t& findings) {
+    std::vector<Finding> found;
+    std::string error;
+    const double t = bestOf(3, [&] {
+        if (!checkPage(file, mode, found, error)) std::printf("check failed: %s\n", error.c_str());
+    });
+    findings = found.size();
+    return t;
+}
+
+// The branching check lays the page out once; fresh passes lay out again
+// everything above each scroll position, so they grow with the square.
+void pageChecker() {
+    const std::string here = std::filesystem::current_path().string() + "/";
+    struct Size { const char* name; size_t bytes; bool fresh; };
+    // 111 paragraphs of about 600 characters: 1000 rows with their breaks.
+    for (const Size& size : {Size{"1000-row page", 111 * 604, true},
+                             Size{"1 MB page", 1000 * 1000, true},
+                             Size{"10 MB page", 10 * 1000 * 1000, false}}) {
+        makeTextPage(size.bytes, "checked.vek", "");
+        size_t findings = 0;
+        const double branching = checkSeconds(here + "checked.vek", CheckMode::Branching, findings);
+        std::printf("nuva-check, %s: %.3f s (%zu findings)", size.name, branching, findings);
+        if (size.fresh) {
+            const double fresh = checkSeconds(here + "checked.vek", CheckMode::FreshPasses, findings);
+            std::printf("; with a fresh pass per position: %.3f s", fresh);
+        }
+        std::puts(size.bytes < 100 * 1000 ? " (goal: well under 1 s)" : " (goal: a few seconds)");
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -149,6 +183,7 @@ int main() {
     windowOfText();
     endOfLargePage();
     longRecordWithoutSpaces();
+    pageChecker();
     std::filesystem::remove_all(name);
     return 0;
 }

@@ -2,10 +2,12 @@
 #include "document/layout.h"
 #include <algorithm>
 #include "document/page_state.h"
+#include "document/pass_notes.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
 
 void windowChecks(Layout& L) {
+    if (passWatcher) passWatcher({PassNote::NewRow, L, {}, {}, 0, 0, 0});
     if (!L.drawing && L.row == page.scrollRow) {
         L.drawing = true;
         L.row = 0;
@@ -52,7 +54,10 @@ void layoutText(Layout& L, std::string_view s) {
         s.remove_prefix(cut);
         s.remove_prefix(std::min(s.find_first_not_of(' '), s.size()));
         nextRow(L);
-        if (L.stopped) return;
+        if (L.stopped) {
+            if (passWatcher && !s.empty()) passWatcher({PassNote::CutShort, L, s, {}, 0, 0, 0});
+            return;
+        }
     }
     const int64_t width = 6 * int64_t(s.size());
     if (L.drawing) {

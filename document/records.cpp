@@ -7,14 +7,17 @@
 #include "base/timer.h"
 #include "document/layout.h"
 #include "document/page_state.h"
+#include "document/pass_notes.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
 #include "net/downloader.h"
 
 namespace {
 
-int32_t numberOf(std::string_view payload) {
-    return roundToInt(parseNumber(std::string(payload)));
+int32_t numberOf(const Layout& L, std::string_view payload, NumberUse use) {
+    const double value = parseNumber(std::string(payload));
+    if (passWatcher) passWatcher({PassNote::Number, L, payload, {}, value, use, 0});
+    return roundToInt(value);
 }
 
 // Split at the first ">": no ">" leaves the left part empty.
@@ -55,6 +58,7 @@ void includeRecord(Layout& L, std::string_view payload) {
             slot = n;
         }
     }
+    if (passWatcher) passWatcher({PassNote::Include, L, payload, {}, 0, slot, 0});
     // A fragment that cannot be had leaves its location to be shown.
     std::string text = location;
     if (slot != 0) {
@@ -72,10 +76,13 @@ void lineBreakRecord(Layout& L, std::string_view payload) {
 
 void ruleRecord(Layout& L, std::string_view payload) {
     lineBreak(L);
-    if (L.stopped) return;
+    if (L.stopped) {
+        if (passWatcher) passWatcher({PassNote::CutShort, L, payload, {}, 0, 0, 0});
+        return;
+    }
     if (L.drawing) {
         const int y = 8 * L.row;
-        const int32_t code = payload.empty() ? '=' : numberOf(payload);
+        const int32_t code = payload.empty() ? '=' : numberOf(L, payload, kCharacterCodeNumber);
         fillRectangle(2, y, kRightEdge, y + 7, L.fillColour);
         drawText(repeatChar(kWrapWidth, code), L.textColour, 2, y - 1, 1);
     }
@@ -102,18 +109,21 @@ void fieldRecord(Layout& L, std::string_view payload) {
         drawRectangle(x, y - 1, x + 47, y + 7, L.textColour);
         if (k != 0) drawText(rightChars(page.fields[f][k].value, 8), L.textColour, x, y - 1, 1);
     }
+    if (passWatcher) passWatcher({PassNote::Field, L, payload, {}, L.cursorX + 2.0 + 47, f, k});
     advance(L, 48);
 }
 
-void formRecord(std::string_view payload) {
+void formRecord(const Layout& L, std::string_view payload) {
     std::string_view left, right;
     splitPayload(payload, left, right);
-    for (int f = 1; f <= kFormCount; ++f) {
+    int taken = 0;
+    for (int f = 1; f <= kFormCount && taken == 0; ++f) {
         if (page.forms[f].action.empty()) {
             page.forms[f].action = std::string(right);
-            return;
+            taken = f;
         }
     }
+    if (passWatcher) passWatcher({PassNote::Form, L, left, right, 0, taken, 0});
 }
 
 void submitRecord(Layout& L, std::string_view payload) {
@@ -129,6 +139,7 @@ void submitRecord(Layout& L, std::string_view payload) {
         drawText("Submit", L.textColour, x, y - 1, 1);
         fillRectangle(x + 1, y + 7, x + 35, y + 7, L.textColour);
     }
+    if (passWatcher) passWatcher({PassNote::Submit, L, payload, {}, L.cursorX + 2.0 + 36, f, 0});
     advance(L, 36);
 }
 
@@ -136,7 +147,7 @@ void characterRecord(Layout& L, std::string_view payload) {
     if (L.drawing) {
         const int x = L.cursorX + 2, y = 8 * L.row;
         fillRectangle(x, y, x + 6, y + 7, L.fillColour);
-        drawText(charText(numberOf(payload)), L.textColour, x, y - 1, 1);
+        drawText(charText(numberOf(L, payload, kCharacterCodeNumber)), L.textColour, x, y - 1, 1);
     }
     advance(L, 6);
 }
@@ -147,13 +158,18 @@ void linkRecord(Layout& L, std::string_view payload, LinkKind kind) {
     const int64_t width = 6 * int64_t(label.size());
     if (L.cursorX + width > kLineLimit) {
         lineBreak(L);
-        if (L.stopped) return;
+        if (L.stopped) {
+            if (passWatcher) passWatcher({PassNote::CutShort, L, label, target, 0, 0, 0});
+            return;
+        }
     }
+    int entry = -1;  // above the window a link is never registered
     if (L.drawing) {
         const int x = L.cursorX + 2, y = 8 * L.row;
         fillClipped(x, y, x + width, y + 7, L.fillColour);
         textClipped(label, L.textColour, x, y - 1);
         lineClipped(x + 1, y + 7, x + width - 1, L.textColour);
+        entry = 0;
         for (int i = 1; i <= kLinkCount; ++i) {
             LinkEntry& link = page.links[i];
             if (link.kind != None) continue;
@@ -162,15 +178,18 @@ void linkRecord(Layout& L, std::string_view payload, LinkKind kind) {
             link.length = int32_t(label.size());
             link.target = std::string(target);
             link.kind = kind;
+            entry = i;
             break;
         }
     }
+    if (passWatcher) passWatcher({PassNote::Link, L, label, target, 0, entry, 0});
     advance(L, width);
 }
 
-void refreshRecord(std::string_view payload) {
+void refreshRecord(const Layout& L, std::string_view payload) {
     std::string_view seconds, target;
     splitPayload(payload, seconds, target);
+    if (passWatcher) passWatcher({PassNote::Refresh, L, seconds, target, 0, 0, 0});
     page.refreshAt = roundToInt(floorToInt(timerSeconds()) + parseNumber(std::string(seconds)));
     page.refreshTarget = std::string(target);
 }
@@ -184,18 +203,20 @@ void carryOutRecord(Layout& L, std::string_view line) {
     case '$': layoutText(L, payload); break;
     case '"': includeRecord(L, payload); break;
     case '|': lineBreakRecord(L, payload); break;
-    case '#': L.textColour = payload.empty() ? page.pageTextColour : numberOf(payload); break;
-    case 'F': page.pageTextColour = payload.empty() ? 7 : numberOf(payload); break;
-    case 'B': page.pageFillColour = payload.empty() ? 0 : numberOf(payload); break;
-    case ':': L.fillColour = payload.empty() ? page.pageFillColour : numberOf(payload); break;
+    case '#': L.textColour = payload.empty() ? page.pageTextColour : numberOf(L, payload, kColourNumber); break;
+    case 'F': page.pageTextColour = payload.empty() ? 7 : numberOf(L, payload, kColourNumber); break;
+    case 'B': page.pageFillColour = payload.empty() ? 0 : numberOf(L, payload, kColourNumber); break;
+    case ':': L.fillColour = payload.empty() ? page.pageFillColour : numberOf(L, payload, kColourNumber); break;
     case '=': ruleRecord(L, payload); break;
     case '?': fieldRecord(L, payload); break;
-    case '[': formRecord(payload); break;
+    case '[': formRecord(L, payload); break;
     case ']': submitRecord(L, payload); break;
     case 'c': characterRecord(L, payload); break;
     case '^': linkRecord(L, payload, Download); break;
     case '_': linkRecord(L, payload, Navigate); break;
-    case '~': refreshRecord(payload); break;
-    default: break;  // not a tag: no effect at all
+    case '~': refreshRecord(L, payload); break;
+    default:  // not a tag: no effect at all
+        if (passWatcher) passWatcher({PassNote::NoTag, L, line, {}, 0, 0, 0});
+        break;
     }
 }

@@ -6,6 +6,7 @@
 #include "base/textfile.h"
 #include "document/layout.h"
 #include "document/page_state.h"
+#include "document/pass_notes.h"
 #include "gfx/surface.h"
 
 namespace {
@@ -40,6 +41,7 @@ void renderPage() {
         std::string line;
         do {
             readLine(file, line);
+            if (passWatcher) passWatcher({PassNote::LineRead, L, line, {}, 0, 0, 0});
             carryOutRecord(L, line);
         } while (!L.stopped && !atEndOfFile(file));
     }

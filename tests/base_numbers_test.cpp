@@ -63,6 +63,20 @@ TEST(ParseNumber, Table) {
     for (const auto& c : cases) EXPECT_EQ(parseNumber(c.text), c.expected) << "'" << c.text << "'";
 }
 
+// The texts that parse to 0 because they hold no number, told apart from
+// those that are a number (0 or not).
+TEST(BeginsWithNumber, Table) {
+    struct Case { std::string text; bool number; };
+    const std::vector<Case> cases = {
+        {"0", true}, {" 12", true}, {"12abc", true}, {"-.5", true}, {"5.", true},
+        {"\t+3", true}, {"&H0", true}, {"&hff", true}, {"&B1", true}, {"&o7", true},
+        {"", false}, {"   ", false}, {"red", false}, {"-", false}, {".", false},
+        {"- 5", false}, {"&H", false}, {"&HG1", false}, {"&B2", false}, {"&", false},
+        {"&X5", false}, {"\t&H10", false}, {"e5", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(beginsWithNumber(c.text), c.number) << c.text;
+}
+
 TEST(ParseNumber, HugeExponentsSaturate) {
     EXPECT_EQ(parseNumber("1e400"), std::numeric_limits<double>::infinity());
     EXPECT_EQ(parseNumber("-1e400"), -std::numeric_limits<double>::infinity());

@@ -13,7 +13,7 @@ import unittest
 
 import winlib
 
-PROGRAMS = ("nuva", "nuva-shot")
+PROGRAMS = ("nuva", "nuva-shot", "nuva-check")
 
 
 def install_tree():

@@ -1,0 +1,30 @@
+// nuva-check: what the browser will do with a page that its author probably
+// did not mean, found by rendering the page at every scroll position the Down
+// key can reach and listening to the renderer's own notes.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Finding {
+    int64_t line = 0;  // of the record that causes it, counted from 1
+    int kind = 0;      // orders findings on the same line; one of each a line
+    std::string message;
+};
+
+enum class CheckMode {
+    // One layout of the whole page; each scroll position is drawn by a copy
+    // of the process taken when that layout reaches the position's first
+    // row. Grows with the page's length.
+    Branching,
+    // A fresh rendering pass for every scroll position, exactly as the Down
+    // key has them drawn. Grows with the square of the page's length.
+    FreshPasses,
+};
+
+// Checks one local page file, in file and line order. Never fetches and never
+// writes beside the page: fragments are "fetched" as empty files inside a
+// private temporary directory. False, with `error` set, when the page cannot
+// be read or checked.
+bool checkPage(const std::string& path, CheckMode mode, std::vector<Finding>& findings,
+               std::string& error);

@@ -1,0 +1,181 @@
+// The page checker: small pages with the findings (line, kind) they must
+// give, in both ways of running the passes, and nothing on any other line.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "check/check.h"
+#include "check/check_internal.h"
+#include "tests/work_dir.h"
+
+namespace {
+
+using Found = std::vector<std::pair<int64_t, int>>;
+
+std::string rep(int n, const std::string& s) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+Found check(const std::string& path, CheckMode mode) {
+    std::vector<Finding> findings;
+    std::string error;
+    EXPECT_TRUE(checkPage(path, mode, findings, error)) << error;
+    Found found;
+    for (const Finding& f : findings) found.push_back({f.line, f.kind});
+    return found;
+}
+
+struct Case {
+    const char* name;
+    std::string page;
+    Found expected;  // every other line must stay quiet
+};
+
+// 60 links, three to a row: the 51st (line 67) is the first the window
+// cannot register.
+std::string manyLinks(int rows) {
+    std::string page;
+    for (int r = 0; r < rows; ++r) page += "_a>t\n_b>t\n_c>t\n|\n";
+    return page;
+}
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> table = {
+        {"lines without a tag",
+         "\xEF\xBB\xBF$a\n $b\nf1\nb1\nC65\n\n$ok\nF1\nB2\nc65\n\t$c\n",
+         {{1, kNoTag}, {2, kNoTag}, {3, kNoTag}, {4, kNoTag}, {5, kNoTag}, {11, kNoTag}}},
+        {"numbers",
+         "#red\n#0\n#15\n#16\n#-1\n#271\n#4.5\n#\n:x\n: 3\nc256\nc255\nc-1\n=abc\n=196\nFred\nB&HF\n",
+         {{1, kNotANumber}, {4, kColourRange}, {5, kColourRange}, {6, kColourRange},
+          {7, kNotWhole}, {9, kNotANumber}, {11, kCodeRange}, {13, kCodeRange},
+          {14, kNotANumber}, {16, kNotANumber}}},
+        {"links", "_a>b\n_nolabel\n_>t\n^c>\n^d>e\n_\n",
+         {{2, kNoLabel}, {3, kNoLabel}, {4, kNoTarget}, {6, kNoLabel}}},
+        {"more than 50 links in a window", manyLinks(20), {{67, kDeadLink}}},
+        {"50 links in a window", manyLinks(16) + "_a>t\n_b>t\n", {}},
+        {"refresh", "~5>a\n~x>a\n~>a\n~7>\n~a\n",
+         {{2, kRefreshSeconds}, {3, kRefreshSeconds}, {4, kRefreshTarget}, {5, kRefreshTarget}}},
+        {"refresh below the first window", rep(60, "|\n") + "~5>x\n", {{61, kRefreshBelow}}},
+        {"refresh at the top", "~5>x\n" + rep(60, "|\n"), {}},
+        {"field and submit on the page's first row", "?top\n]\n|\n?ok\n$ \n]\n",
+         {{1, kFirstRow}, {2, kFirstRow}}},
+        {"submit at the left margin", "|\n[f>a\n$ \n?a\n|\n]\n|\n?b\n$ \n]\n",
+         {{6, kSubmitAtMargin}}},
+        {"full form tables",
+         "|\n[a>1\n?a\n?b\n?c\n?d\n?e\n$ \n]\n|\n[b>2\n$ \n]\n|\n[c>3\n$ \n]\n|\n[d>4\n$ \n]\n"
+         "|\n[e>5\n$ \n]\n|\n$ \n?f\n",
+         {{7, kFieldUnregistered}, {23, kFormDropped}, {25, kSubmitUnregistered},
+          {28, kFieldUnregistered}}},
+        {"past the right edge",
+         "|\n$" + rep(73, " ") + "\n?w\n|\n$" + rep(72, " ") + "\n?ok\n|\n$" + rep(75, " ") +
+             "\n]\n|\n$" + rep(74, " ") + "\n]\n",
+         {{3, kPastRightEdge}, {9, kPastRightEdge}}},
+        {"field never on screen with its submit", "|\n[f>a\n?x\n" + rep(60, "|\n") + "$ \n]\n",
+         {{3, kNeverUsable}}},
+        {"field of a form without a submit", "|\n?y\n", {{2, kNeverUsable}}},
+        {"field without a name", "|\n?\n?b\n$ \n]\n", {{2, kFieldNoName}}},
+        {"form without an action", "[x>\n[y>a\n[z\n", {{1, kFormNoAction}}},
+        {"includes", "\"a\n\"b\n\"a\n\"c\n\"d\n\"e\n\"\n", {{6, kIncludeDropped}, {7, kIncludeEmpty}}},
+        {"bytes", std::string("$a\rb\n$c\0d\n$e\x1a\n$f\n", 16),
+         {{1, kLoneReturn}, {2, kNulByte}, {3, kCtrlZ}}},
+        {"CR LF lines and a final Ctrl-Z", "$a\r\n$b\r\n\x1a", {}},
+        {"last text cut by the window", rep(45, "|\n") + "$" + rep(400, "word ") + "\n",
+         {{46, kCutShort}}},
+        {"last link cut by the window", rep(47, "|\n") + "$" + rep(76, "x") + "\n_label>t\n",
+         {{49, kCutShort}}},
+        {"a text followed by a line break", rep(45, "|\n") + "$" + rep(400, "word ") + "\n|\n", {}},
+        {"last line break on the window's last row", rep(48, "|\n"), {}},
+        {"cut only after scrolling", rep(80, "|\n") + "$" + rep(400, "word ") + "\n",
+         {{81, kCutShort}}},
+    };
+    return table;
+}
+
+TEST(PageCheck, FindsWhatEachPageMustGiveAndNothingElse) {
+    WorkDir work;
+    for (const Case& c : cases()) {
+        writeFile("page.vek", c.page);
+        EXPECT_EQ(check("page.vek", CheckMode::Branching), c.expected) << c.name;
+    }
+}
+
+// Records of every kind, some of them faulty, in a fixed pseudo-random
+// order: links, fields and long texts crossing the windows' edges.
+std::string randomPage(uint32_t seed) {
+    static const std::vector<std::string> records = {
+        "|", "||", "$short text ", "$" + rep(70, "long words ") , "_link>t", "^dl>t", "_", "?f",
+        "?", "]", "[form>a", "[x>", "\"frag", "\"other", "c65", "c999", "#red", "=", "~5>x",
+        " $ignored", "$" + rep(90, "x"),
+    };
+    std::string page;
+    const int count = 20 + int(seed % 7) * 40;
+    for (int i = 0; i < count; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        page += records[(seed >> 16) % records.size()] + "\n";
+    }
+    return page;
+}
+
+// Branching copies of one layout must give exactly what a fresh pass per
+// scroll position gives, on the table and on the renderer's fuzz corpus.
+TEST(PageCheck, BranchingAgreesWithFreshPasses) {
+    WorkDir work;
+    std::vector<std::string> pages;
+    for (const Case& c : cases()) pages.push_back(c.page);
+    const auto corpus = std::filesystem::path(NUVA_SOURCE_DIR) / "fuzz/corpus/fuzz_renderer";
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        pages.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    for (uint32_t seed = 1; seed <= 30; ++seed) pages.push_back(randomPage(seed));
+    for (size_t i = 0; i < pages.size(); ++i) {
+        writeFile("page.vek", pages[i]);
+        EXPECT_EQ(check("page.vek", CheckMode::Branching),
+                  check("page.vek", CheckMode::FreshPasses))
+            << "page " << i;
+    }
+}
+
+// Every .vek page of the demo (a fragment, such as remote/fragment.txt, is
+// not a page: only its first line is shown, as plain text).
+TEST(PageCheck, DemoPagesAreClean) {
+    const auto demo = std::filesystem::path(NUVA_SOURCE_DIR) / "demo";
+    int pages = 0;
+    for (const auto& folder : {demo, demo / "remote"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().extension() != ".vek") continue;
+            ++pages;
+            std::vector<Finding> findings;
+            std::string error;
+            ASSERT_TRUE(checkPage(entry.path().string(), CheckMode::Branching, findings, error))
+                << error;
+            for (const Finding& f : findings)
+                ADD_FAILURE() << entry.path() << ":" << f.line << ": " << f.message;
+        }
+    }
+    EXPECT_GE(pages, 6);
+}
+
+TEST(PageCheck, NeverWritesBesideThePage) {
+    WorkDir work;
+    writeFile("page.vek", "\"http://127.0.0.1:1/a\n\"b\n");
+    std::vector<Finding> findings;
+    std::string error;
+    ASSERT_TRUE(checkPage("page.vek", CheckMode::Branching, findings, error)) << error;
+    EXPECT_TRUE(findings.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(work.path() / "SYS"));
+}
+
+}  // namespace
