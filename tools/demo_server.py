@@ -2,9 +2,9 @@
 """A small loopback HTTP server for NUVA's remote demo and tests.
 
 Serves the files below --root, and answers /echo?name=value&... with a VEK
-page listing the submitted fields. A path under /slow/ is answered as the
-same path without it, two seconds late, so that tests can act while a
-fetch holds the browser up. It listens on 127.0.0.1 only, on a free
+page listing the submitted fields. With --hold FILE, a path under /slow/ is
+answered as the same path without it once FILE exists (after 30 seconds at
+most), so that a test can act while a fetch holds the browser up. It listens on 127.0.0.1 only, on a free
 port that it writes to --port-file once it is ready. With --log, every
 request's path and User-Agent are appended to that file, one per line.
 """
@@ -38,8 +38,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if self.server.request_log:
             with open(self.server.request_log, "a", encoding="latin-1") as log:
                 log.write("%s\t%s\n" % (self.path, self.headers.get("User-Agent", "")))
-        if self.path.startswith(SLOW):
-            time.sleep(2)
+        if self.path.startswith(SLOW) and self.server.hold:
+            deadline = time.monotonic() + 30
+            while not os.path.exists(self.server.hold) and time.monotonic() < deadline:
+                time.sleep(0.02)
             self.path = self.path[len(SLOW) - 1:]
         url = urllib.parse.urlsplit(self.path)
         if url.path == "/echo":
@@ -58,10 +60,12 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--port-file", required=True)
     parser.add_argument("--log")
+    parser.add_argument("--hold")
     args = parser.parse_args()
     os.chdir(args.root)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.request_log = os.path.abspath(args.log) if args.log else None
+    server.hold = os.path.abspath(args.hold) if args.hold else None
     tmp = args.port_file + ".tmp"
     with open(tmp, "w") as f:
         f.write(str(server.server_address[1]))

@@ -118,10 +118,12 @@ class Journeys(winlib.ProgramTest):
         cls.served = tempfile.mkdtemp(prefix="nuva-served-")
         cls.addClassCleanup(shutil.rmtree, cls.served, ignore_errors=True)
         cls.log = os.path.join(cls.served, ".requests")
+        cls.hold = os.path.join(cls.served, ".answer-slow-requests")
         port_file = os.path.join(cls.served, ".port")
         server = subprocess.Popen(
             [sys.executable, os.path.join(winlib.SOURCE_DIR, "tools", "demo_server.py"),
-             "--root", cls.served, "--port-file", port_file, "--log", cls.log],
+             "--root", cls.served, "--port-file", port_file, "--log", cls.log,
+             "--hold", cls.hold],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         cls.addClassCleanup(server.wait, 5)
         cls.addClassCleanup(server.terminate)
@@ -229,14 +231,19 @@ class Journeys(winlib.ProgramTest):
         """A click made and released while a slow fetch holds the browser up
         is not acted on once the fetch ends: neither where it was made nor
         where the pointer rests by then, on set home. The timed refresh
-        that starts the fetch waits for no release afterwards."""
-        slow = self.shot("REMOTE/slow/r.vek")
+        that starts the fetch waits for no release afterwards. The server
+        answers only once the click is made."""
         fetches = lambda: self.requests().count(["/slow/r.vek", "NUVA/3"])
         before = fetches()
-        r = self.start_at("slow.vek")
+        r = self.start((), self.workdir(self.pages, ini="slow.vek"))
+        r.wait_window()
         winlib.wait_until(lambda: fetches() > before, 10, "the slow fetch to start")
         r.click(*ELSEWHERE)
         r.move(*SET_HOME)
+        with open(self.hold, "w"):
+            pass
+        self.addCleanup(os.remove, self.hold)
+        slow = self.shot("REMOTE/slow/r.vek")
         self.expect(r, slow, "the slow page", timeout=10)
         time.sleep(0.3)
         winlib.assert_same(r.screenshot(), slow, label="slow-page-untouched")
