@@ -146,7 +146,7 @@ void branchAt(const Layout& L) {
         return;
     }
     takeBranchReport(*current, results);
-    nextPosition += 16;
+    nextPosition += kScrollStep;
 }
 
 void watch(const PassEvent& event) {
@@ -171,7 +171,7 @@ void checkBranching(CheckRun& run) {
 }
 
 void checkFreshPasses(CheckRun& run) {
-    for (int32_t position = 0;; position += 16) {
+    for (int32_t position = 0;; position += kScrollStep) {
         startPass(run, position);
         run.line = 0;
         page.scrollRow = position;

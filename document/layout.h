@@ -5,11 +5,7 @@
 #include <string>
 #include <string_view>
 
-constexpr int kLineLimit = 474;   // an element fits while cursorX + width <= this
-constexpr int kWrapWidth = 80;    // characters a row holds from the left margin
-constexpr int kRightEdge = 482;   // line-end and wrapped-piece fills stop here
-constexpr int kWindowBottom = 383;
-constexpr int kWindowRows = 48;
+#include "document/geometry.h"
 
 struct Layout {
     int32_t cursorX = 0;
@@ -35,10 +31,3 @@ void layoutText(Layout& L, std::string_view s);
 
 // Carries out one line of the page file as a record.
 void carryOutRecord(Layout& L, std::string_view line);
-
-// Drawing helpers that take far-off coordinates: a label of millions of
-// characters must not cost more than the part that can reach the surface.
-void fillClipped(int64_t x1, int y1, int64_t x2, int y2, int32_t colour);
-void lineClipped(int64_t x1, int y, int64_t x2, int32_t colour);
-// Text with its glyph cells on the row whose top is y + 1.
-void textClipped(std::string_view s, int32_t colour, int x, int y);

@@ -8,8 +8,6 @@
 #include "document/layout.h"
 #include "document/page_state.h"
 #include "document/pass_notes.h"
-#include "gfx/font.h"
-#include "gfx/surface.h"
 #include "net/downloader.h"
 
 namespace {
@@ -81,10 +79,9 @@ void ruleRecord(Layout& L, std::string_view payload) {
         return;
     }
     if (L.drawing) {
-        const int y = 8 * L.row;
         const int32_t code = payload.empty() ? '=' : numberOf(L, payload, kCharacterCodeNumber);
-        fillRectangle(2, y, kRightEdge, y + 7, L.fillColour);
-        drawText(repeatChar(kWrapWidth, code), L.textColour, 2, y - 1, 1);
+        fillBox(restOfRow(0, L.row), L.fillColour);
+        drawOnRow(repeatChar(kWrapWidth, code), L.textColour, 0, L.row);
     }
     nextRow(L);
 }
@@ -103,14 +100,14 @@ void fieldRecord(Layout& L, std::string_view payload) {
         field.fillColour = L.fillColour;
         if (L.drawing) field.row = L.row;
     }
+    const IntRect box = fieldBox(L.cursorX, L.row);
     if (L.drawing) {
-        const int x = L.cursorX + 2, y = 8 * L.row;
-        fillRectangle(x, y - 1, x + 47, y + 7, L.fillColour);
-        drawRectangle(x, y - 1, x + 47, y + 7, L.textColour);
-        if (k != 0) drawText(rightChars(page.fields[f][k].value, 8), L.textColour, x, y - 1, 1);
+        fillBox(box, L.fillColour);
+        outlineBox(box, L.textColour);
+        if (k != 0) drawOnRow(rightChars(page.fields[f][k].value, 8), L.textColour, L.cursorX, L.row);
     }
-    if (passWatcher) passWatcher({PassNote::Field, L, payload, {}, L.cursorX + 2.0 + 47, f, k});
-    advance(L, 48);
+    if (passWatcher) passWatcher({PassNote::Field, L, payload, {}, double(box.right), f, k});
+    advance(L, kFieldWidth);
 }
 
 void formRecord(const Layout& L, std::string_view payload) {
@@ -133,29 +130,28 @@ void submitRecord(Layout& L, std::string_view payload) {
         page.forms[f].suffix = std::string(payload);
         if (L.drawing) page.forms[f].row = L.row;
     }
+    const IntRect box = elementBox(L.cursorX, L.row, kSubmitWidth);
     if (L.drawing) {
-        const int x = L.cursorX + 2, y = 8 * L.row;
-        fillRectangle(x, y, x + 36, y + 7, L.fillColour);
-        drawText("Submit", L.textColour, x, y - 1, 1);
-        fillRectangle(x + 1, y + 7, x + 35, y + 7, L.textColour);
+        fillBox(box, L.fillColour);
+        drawOnRow("Submit", L.textColour, L.cursorX, L.row);
+        fillBox(underline(box), L.textColour);
     }
-    if (passWatcher) passWatcher({PassNote::Submit, L, payload, {}, L.cursorX + 2.0 + 36, f, 0});
-    advance(L, 36);
+    if (passWatcher) passWatcher({PassNote::Submit, L, payload, {}, double(box.right), f, 0});
+    advance(L, kSubmitWidth);
 }
 
 void characterRecord(Layout& L, std::string_view payload) {
     if (L.drawing) {
-        const int x = L.cursorX + 2, y = 8 * L.row;
-        fillRectangle(x, y, x + 6, y + 7, L.fillColour);
-        drawText(charText(numberOf(L, payload, kCharacterCodeNumber)), L.textColour, x, y - 1, 1);
+        fillBox(elementBox(L.cursorX, L.row, kCellWidth), L.fillColour);
+        drawOnRow(charText(numberOf(L, payload, kCharacterCodeNumber)), L.textColour, L.cursorX, L.row);
     }
-    advance(L, 6);
+    advance(L, kCellWidth);
 }
 
 void linkRecord(Layout& L, std::string_view payload, LinkKind kind) {
     std::string_view label, target;
     splitPayload(payload, label, target);
-    const int64_t width = 6 * int64_t(label.size());
+    const int64_t width = kCellWidth * int64_t(label.size());
     if (L.cursorX + width > kLineLimit) {
         lineBreak(L);
         if (L.stopped) {
@@ -165,10 +161,10 @@ void linkRecord(Layout& L, std::string_view payload, LinkKind kind) {
     }
     int entry = -1;  // above the window a link is never registered
     if (L.drawing) {
-        const int x = L.cursorX + 2, y = 8 * L.row;
-        fillClipped(x, y, x + width, y + 7, L.fillColour);
-        textClipped(label, L.textColour, x, y - 1);
-        lineClipped(x + 1, y + 7, x + width - 1, L.textColour);
+        const IntRect box = elementBox(L.cursorX, L.row, width);
+        fillBox(box, L.fillColour);
+        drawOnRow(label, L.textColour, L.cursorX, L.row);
+        drawHorizontalLine(underline(box), L.textColour);
         entry = 0;
         for (int i = 1; i <= kLinkCount; ++i) {
             LinkEntry& link = page.links[i];

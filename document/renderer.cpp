@@ -7,13 +7,11 @@
 #include "document/layout.h"
 #include "document/page_state.h"
 #include "document/pass_notes.h"
-#include "gfx/surface.h"
 
 namespace {
 
 std::string pageFile() {
-    // A remote page is read from the copy navigation fetched.
-    return leftChars(page.location, 7) == "http://" ? "SYS/VEKT00.VEK" : page.location;
+    return isRemote(page.location) ? kFetchedPageFile : page.location;
 }
 
 // Clears what lies below the end of a page that ends inside the window.
@@ -23,9 +21,8 @@ void finishPass(const Layout& L, bool endOfFile) {
         return;
     }
     page.atEnd = 1;
-    const int y = 8 * L.row;
-    if (L.row <= kWindowRows - 1) fillRectangle(L.cursorX + 2, y, kRightEdge, y + 7, L.fillColour);
-    if (L.row <= kWindowRows - 2) fillRectangle(2, y + 8, kRightEdge, kWindowBottom, L.fillColour);
+    if (L.row <= kWindowRows - 1) fillBox(restOfRow(L.cursorX, L.row), L.fillColour);
+    if (L.row <= kWindowRows - 2) fillBox(rowsBelow(L.row), L.fillColour);
 }
 
 }  // namespace
@@ -47,4 +44,19 @@ void renderPage() {
     }
     finishPass(L, atEndOfFile(file));
     closeFile(file);
+}
+
+bool isRemote(const std::string& location) {
+    // Only this exact lower-case prefix: "HTTP://x" is a local path.
+    return leftChars(location, 7) == "http://";
+}
+
+void scrollPageDown() {
+    page.scrollRow += kScrollStep;
+    renderPage();
+}
+
+void scrollPageUp() {
+    page.scrollRow -= kScrollStep;
+    renderPage();
 }

@@ -10,9 +10,9 @@
 #include <cerrno>
 
 #include "base/strings.h"
+#include "document/geometry.h"
 #include "document/renderer.h"
 #include "gfx/font.h"
-#include "gfx/surface.h"
 #include "net/downloader.h"
 
 namespace {
@@ -68,7 +68,7 @@ void downloadFile(const std::string& target) {
         if (!name.empty()) shown = name;
     }
 
-    fillRectangle(2, 0, 482, 383, 7);
+    fillBox(kPageWindow, 7);
     drawText("Downloading '" + shown + "'", 0, 10, 320, 2);
     if (!name.empty()) runDownloader(name, target, TransferKind::Download);
     renderPage();

@@ -121,6 +121,29 @@ TEST_F(EventLoopTest, LinkHitRectangleIsStrict) {
     }
 }
 
+TEST_F(EventLoopTest, FieldAndSubmitHitRectanglesAreStrict) {
+    // The field's box is x 2..49, y 15..23; the button's x 50..86, y 16..23.
+    writeFile("form.vek", "[>result.vek\n||\n?q\n]&end\n");
+    struct Case { int x, y; bool field, submit; } cases[] = {
+        {3, 20, false, false}, {4, 20, true, false}, {48, 20, true, false},
+        {49, 20, false, false}, {10, 16, false, false}, {10, 17, true, false},
+        {10, 22, true, false}, {10, 23, false, false},
+        {50, 20, false, false}, {51, 20, false, true}, {85, 20, false, true},
+        {86, 20, false, false}, {60, 16, false, false}, {60, 17, false, true},
+        {60, 22, false, true}, {60, 23, false, false},
+    };
+    for (const Case& c : cases) {
+        clearPageState();
+        navigate("form.vek");
+        // Enter ends an edit that the press opened; "k" shows it was open.
+        run({press(c.x, c.y), typing(c.x, c.y, 0, "k\r"), kRelease});
+        EXPECT_EQ(page.location, c.submit ? "result.vek?q=&end" : "form.vek") << c.x << "," << c.y;
+        if (!c.submit) {
+            EXPECT_EQ(page.fields[1][1].value, c.field ? "k" : "") << c.x << "," << c.y;
+        }
+    }
+}
+
 TEST_F(EventLoopTest, LeftAndRightButtonsTogetherDoNothing) {
     writeFile("a.vek", linkPage("b.vek"));
     navigate("a.vek");
