@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <vector>
 #include "gfx/font.h"
 #include "gfx/headless.h"
 #include "gfx/surface.h"
+#include "tests/test_files.h"
 #include "tests/work_dir.h"
 
 namespace {
@@ -50,7 +50,7 @@ protected:
         loadFont();  // blank again, so no later test sees this font
     }
     static void writeFont(const std::string& text) {
-        std::ofstream("SYS/FONT.DAT", std::ios::binary) << text;
+        writeFile("SYS/FONT.DAT", text);
         loadFont();
     }
     // The set of painted pixels, as a bounding box and a count.

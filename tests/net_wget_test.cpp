@@ -12,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
@@ -28,18 +27,12 @@
 #include "net/download.h"
 #include "net/downloader.h"
 #include "net/navigate.h"
+#include "tests/test_files.h"
 #include "tests/work_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct Request {
     std::string path, userAgent;
