@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "app/browser.h"
-#include "app/layout.h"
+#include "app/window_layout.h"
 #include "app/settings.h"
 #include "base/numbers.h"
 #include "base/strings.h"
@@ -17,7 +17,7 @@
 #include "gfx/editbox.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
-#include "net/download.h"
+#include "net/download_link.h"
 #include "net/forms.h"
 #include "net/navigate.h"
 
@@ -39,14 +39,15 @@ bool elementHit(const IntRect& hit) {
     return page.mouseButtons == 1 && strictlyInside(hit, page.mouseX, page.mouseY);
 }
 
-void testLinks() {
+// Follows, or downloads the target of, each link the click is on.
+void dispatchClickToLinks() {
     for (int i = 1; i <= kLinkCount; ++i) {
         const LinkEntry& link = page.links[i];
-        if (link.kind == None) continue;
+        if (link.kind == LinkKind::None) continue;
         if (!elementHit(elementBox(link.x, link.row, kCellWidth * int64_t(link.length)))) continue;
         // Copies: rendering the next page rewrites the table entry.
         std::string target = link.target;
-        if (link.kind == Navigate)
+        if (link.kind == LinkKind::Navigate)
             navigate(target);
         else
             downloadFile(target);
@@ -66,7 +67,9 @@ void editFormField(FieldEntry& field) {
     drawText(rightChars(field.value, 7), field.textColour, int(box.left + 2), int(box.top + 1), 1);
 }
 
-void testForms() {
+// Submits each form whose button the click is on, and opens each field it
+// is on for editing; a form whose button is off the window takes no click.
+void dispatchClickToForms() {
     for (int f = 1; f <= kFormCount; ++f) {
         if (page.forms[f].row == 0) continue;
         const FormEntry& form = page.forms[f];
@@ -88,7 +91,8 @@ void actOnce(const Control& control, Action action) {
     outlineControl(control, kOutlineColour);
 }
 
-void testControls() {
+// Acts on the fixed controls of the window the click is on.
+void dispatchClickToControls() {
     if (controlHit(kGoButton)) actOnce(kGoButton, [] { navigate(page.addressText); });
     if (controlHit(kAddressBar)) {
         outlineControl(kAddressBar, kHighlightColour);
@@ -139,9 +143,9 @@ bool runPass() {
     pollMouseState();
     if (refreshDue()) navigate(page.refreshTarget);
     if (page.mouseButtons == 1) {
-        testLinks();
-        testForms();
-        testControls();
+        dispatchClickToLinks();
+        dispatchClickToForms();
+        dispatchClickToControls();
     }
     return !key.empty();
 }

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/layout.h"
+#include "app/window_layout.h"
 #include "app/user_folder.h"
 #include "document/page_state.h"
 #include "document/renderer.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include "base/strings.h"
 #include "base/textfile.h"
-#include "document/layout.h"
+#include "document/pass_layout.h"
 #include "document/page_state.h"
 #include "document/pass_notes.h"
 
@@ -15,14 +15,14 @@ std::string pageFile() {
 }
 
 // Clears what lies below the end of a page that ends inside the window.
-void finishPass(const Layout& L, bool endOfFile) {
-    if (!endOfFile || !L.drawing) {
+void finishPass(const PassLayout& pass, bool endOfFile) {
+    if (!endOfFile || !pass.drawing) {
         page.atEnd = 0;
         return;
     }
     page.atEnd = 1;
-    if (L.row <= kWindowRows - 1) fillBox(restOfRow(L.cursorX, L.row), L.fillColour);
-    if (L.row <= kWindowRows - 2) fillBox(rowsBelow(L.row), L.fillColour);
+    if (pass.row <= kWindowRows - 1) fillBox(restOfRow(pass.cursorX, pass.row), pass.fillColour);
+    if (pass.row <= kWindowRows - 2) fillBox(rowsBelow(pass.row), pass.fillColour);
 }
 
 }  // namespace
@@ -31,18 +31,18 @@ void renderPage() {
     FileHandle file;
     openFile(file, pageFile(), FileMode::Input);
     resetForPass();
-    Layout L;
-    windowChecks(L);
+    PassLayout pass;
+    startOrStopDrawing(pass);
     if (isOpen(file)) {
         // The first line is read untested, so an empty file is one empty line.
         std::string line;
         do {
             readLine(file, line);
-            if (passWatcher) passWatcher({PassNote::LineRead, L, line, {}, 0, 0, 0});
-            carryOutRecord(L, line);
-        } while (!L.stopped && !atEndOfFile(file));
+            if (passWatcher) passWatcher({PassNote::LineRead, pass, line, {}, 0, 0, 0});
+            carryOutRecord(pass, line);
+        } while (!pass.stopped && !atEndOfFile(file));
     }
-    finishPass(L, atEndOfFile(file));
+    finishPass(pass, atEndOfFile(file));
     closeFile(file);
 }
 

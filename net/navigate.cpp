@@ -7,7 +7,7 @@
 #include "document/page_state.h"
 #include "document/renderer.h"
 #include "gfx/font.h"
-#include "net/downloader.h"
+#include "net/transfer.h"
 
 // Taken by value: callers pass PageState strings (previousLocation, a link's
 // target, ...) that change below, so the copy must be made before anything.

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "net/download.h"
-#include "net/downloader.h"
+#include "net/download_link.h"
+#include "net/transfer.h"
 #include "tests/renderer_fixture.h"
 
 namespace rendertest {

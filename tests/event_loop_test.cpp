@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "app/browser.h"
-#include "app/layout.h"
+#include "app/window_layout.h"
 #include "base/timer.h"
 #include "document/page_state.h"
 #include "document/renderer.h"

@@ -14,8 +14,8 @@
 #include "gfx/font.h"
 #include "gfx/headless.h"
 #include "gfx/surface.h"
-#include "net/download.h"
-#include "net/downloader.h"
+#include "net/download_link.h"
+#include "net/transfer.h"
 #include "net/navigate.h"
 #include "tests/fake_wget.h"
 #include "tests/test_files.h"
@@ -121,7 +121,7 @@ TEST_P(NavigateSchemeTest, OnlyLowerCaseHttpIsFetched) {
     } else {
         EXPECT_TRUE(runs.empty());
     }
-    EXPECT_EQ(page.links[1].kind, Navigate);
+    EXPECT_EQ(page.links[1].kind, LinkKind::Navigate);
     EXPECT_EQ(page.links[1].target, GetParam().remote ? "from-wget" : "from-disk");
 }
 
@@ -220,10 +220,10 @@ TEST_F(NetTest, HostileTextsInAPageStayLiteral) {
               "^two>http://h/\"; touch PWNED; \"\r\n"
               "^three>--output-document=PWNED\r\n");
     navigate("hostile");
-    ASSERT_EQ(page.links[3].kind, Download);
+    ASSERT_EQ(page.links[3].kind, LinkKind::Download);
     const std::vector<LinkEntry> links = {page.links[1], page.links[2], page.links[3]};
     for (const LinkEntry& link : links) {
-        if (link.kind == Navigate) navigate(link.target);
+        if (link.kind == LinkKind::Navigate) navigate(link.target);
         else downloadFile(link.target);
     }
     std::vector<WgetRun> runs = wgetRuns();
@@ -310,9 +310,9 @@ TEST_F(NetTest, DownloadOfNoUsableNameWritesNothingButShowsThePageAgain) {
     writeFile("here", "_link>somewhere\r\n");
     navigate("here");
     for (const char* target : {"http://h/dir/", "http://h/..", "."}) {
-        page.links[1].kind = None;
+        page.links[1].kind = LinkKind::None;
         downloadFile(target);
-        EXPECT_EQ(page.links[1].kind, Navigate) << target;
+        EXPECT_EQ(page.links[1].kind, LinkKind::Navigate) << target;
     }
     EXPECT_TRUE(wgetRuns().empty());
 }
@@ -329,13 +329,13 @@ TEST_F(NetTest, DownloadShowsThePageAgainWhereItWas) {
     page.fields[1][1].value = "typed";
     page.scrollRow = 16;
     renderPage();
-    page.links[1].kind = None;
+    page.links[1].kind = LinkKind::None;
     serve("data");
     downloadFile("http://h/f.txt");
     EXPECT_EQ(readFile("f.txt"), "data");
     EXPECT_EQ(page.scrollRow, 16);
     EXPECT_EQ(page.fields[1][1].value, "typed");
-    EXPECT_EQ(page.links[1].kind, Navigate);
+    EXPECT_EQ(page.links[1].kind, LinkKind::Navigate);
     EXPECT_EQ(page.links[1].row, 15);
     EXPECT_EQ(page.location, "long");
 }

@@ -1,4 +1,4 @@
-#include "app/layout.h"
+#include "app/window_layout.h"
 
 #include "document/page_state.h"
 #include "gfx/font.h"

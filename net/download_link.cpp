@@ -1,7 +1,7 @@
 // Download links save their target in the reader's working directory. A page
 // chooses the name, so it is never allowed to replace or write through what
 // already stands there, nor to make a hidden dot file.
-#include "net/download.h"
+#include "net/download_link.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include "document/geometry.h"
 #include "document/renderer.h"
 #include "gfx/font.h"
-#include "net/downloader.h"
+#include "net/transfer.h"
 
 namespace {
 
