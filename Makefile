@@ -7,6 +7,9 @@ JOBS ?= 2
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 600
 PREFIX ?= /usr/local
+# CMake's build, started without this make's MAKEFLAGS and MAKELEVEL, so
+# that the build tool it runs takes -j $(JOBS) and none of this make's flags.
+CMAKE_BUILD = env -u MAKEFLAGS -u MAKELEVEL cmake --build
 
 .PHONY: all deps build run test unit-tests fuzz fuzz-long fuzz-build bench sanitize install package check-demo clean
 
@@ -17,7 +20,7 @@ deps:
 
 build: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
-	@env -u MAKEFLAGS -u MAKELEVEL cmake --build $(BUILD) -j $(JOBS)
+	@$(CMAKE_BUILD) $(BUILD) -j $(JOBS)
 
 run: build
 	@sh tools/run-demo.sh $(BUILD)
@@ -36,16 +39,16 @@ fuzz-long: fuzz-build
 
 fuzz-build: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DNUVA_FUZZ=ON >/dev/null
-	@env -u MAKEFLAGS -u MAKELEVEL cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_renderer fuzz_fields
+	@$(CMAKE_BUILD) $(BUILD)-fuzz -j $(JOBS) --target fuzzers
 
 # The unit tests once more under AddressSanitizer and UBSan.
 sanitize: deps
 	@cmake -S . -B $(BUILD)-asan -DNUVA_SANITIZE=ON -DNUVA_WERROR=ON >/dev/null
-	@env -u MAKEFLAGS -u MAKELEVEL cmake --build $(BUILD)-asan -j $(JOBS) --target unit_tests
+	@$(CMAKE_BUILD) $(BUILD)-asan -j $(JOBS) --target unit_tests
 	@cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS) -LE programs
 
 bench: build
-	@env -u MAKEFLAGS -u MAKELEVEL cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@$(CMAKE_BUILD) $(BUILD) -j $(JOBS) --target benchmarks
 	@sh bench/run.sh $(BUILD)
 
 # The installed programs find their assets beside their own folder, so the

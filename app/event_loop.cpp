@@ -6,17 +6,18 @@
 #include <cstdint>
 
 #include "app/browser.h"
-#include "app/layout.h"
+#include "app/window_layout.h"
 #include "app/settings.h"
 #include "base/numbers.h"
 #include "base/strings.h"
 #include "base/timer.h"
+#include "document/geometry.h"
 #include "document/page_state.h"
 #include "document/renderer.h"
 #include "gfx/editbox.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
-#include "net/download.h"
+#include "net/download_link.h"
 #include "net/forms.h"
 #include "net/navigate.h"
 
@@ -32,21 +33,21 @@ constexpr int kUntilInput = -1;
 // acts on "Go" in the pass after.
 constexpr int kHeldWaitMs = 10;
 
-// Strictly inside a page element drawn at cursor x from `left` to `right`
-// (window pixels) on window row `row`.
-bool elementHit(int64_t left, int64_t right, int32_t row) {
-    return page.mouseButtons == 1 && left < page.mouseX && page.mouseX < right &&
-           8 * int64_t(row) < page.mouseY && page.mouseY < 8 * int64_t(row) + 7;
+// Whether the latest mouse poll shows the left button alone down strictly
+// inside a page element's hit rectangle.
+bool elementHit(const IntRect& hit) {
+    return page.mouseButtons == 1 && strictlyInside(hit, page.mouseX, page.mouseY);
 }
 
-void testLinks() {
+// Follows, or downloads the target of, each link the click is on.
+void dispatchClickToLinks() {
     for (int i = 1; i <= kLinkCount; ++i) {
         const LinkEntry& link = page.links[i];
-        if (link.kind == None) continue;
-        if (!elementHit(link.x + 2, link.x + 2 + 6 * int64_t(link.length), link.row)) continue;
+        if (link.kind == LinkKind::None) continue;
+        if (!elementHit(elementBox(link.x, link.row, kCellWidth * int64_t(link.length)))) continue;
         // Copies: rendering the next page rewrites the table entry.
         std::string target = link.target;
-        if (link.kind == Navigate)
+        if (link.kind == LinkKind::Navigate)
             navigate(target);
         else
             downloadFile(target);
@@ -56,22 +57,27 @@ void testLinks() {
 
 void editFormField(FieldEntry& field) {
     page.refreshAt = 0;
-    const int left = field.x + 2, top = 8 * field.row - 1, right = field.x + 49;
-    field.value = editField(left, top, right, field.value, field.fillColour, field.textColour);
-    fillRectangle(left, top, right, 8 * field.row + 7, field.fillColour);
-    drawRectangle(left, top, right, 8 * field.row + 7, field.textColour);
-    drawText(rightChars(field.value, 7), field.textColour, field.x + 4, 8 * field.row, 1);
+    const IntRect box = fieldBox(field.x, field.row);
+    field.value = editField(int(box.left), int(box.top), int(box.right), field.value,
+                            field.fillColour, field.textColour);
+    // The text stays where the entry box showed it; the renderer's own
+    // drawing of the field comes back with the next pass.
+    fillBox(box, field.fillColour);
+    outlineBox(box, field.textColour);
+    drawText(rightChars(field.value, 7), field.textColour, int(box.left + 2), int(box.top + 1), 1);
 }
 
-void testForms() {
+// Submits each form whose button the click is on, and opens each field it
+// is on for editing; a form whose button is off the window takes no click.
+void dispatchClickToForms() {
     for (int f = 1; f <= kFormCount; ++f) {
         if (page.forms[f].row == 0) continue;
         const FormEntry& form = page.forms[f];
-        if (elementHit(form.x + 2, form.x + 38, form.row)) submitForm(f);
+        if (elementHit(elementBox(form.x, form.row, kSubmitWidth))) submitForm(f);
         for (int j = 1; j <= kFieldsPerForm; ++j) {
             FieldEntry& field = page.fields[f][j];
             if (field.row == 0) continue;
-            if (elementHit(field.x + 3, field.x + 49, field.row)) editFormField(field);
+            if (elementHit(fieldHitArea(field.x, field.row))) editFormField(field);
         }
     }
 }
@@ -85,18 +91,21 @@ void actOnce(const Control& control, Action action) {
     outlineControl(control, kOutlineColour);
 }
 
-void testControls() {
+// Acts on the fixed controls of the window the click is on.
+void dispatchClickToControls() {
     if (controlHit(kGoButton)) actOnce(kGoButton, [] { navigate(page.addressText); });
     if (controlHit(kAddressBar)) {
         outlineControl(kAddressBar, kHighlightColour);
-        page.addressText = editField(1, 420, 350, page.addressText, 7, 0);
+        const IntRect& frame = kAddressBar.outline;
+        page.addressText = editField(int(frame.left), int(frame.top), int(frame.right),
+                                     page.addressText, 7, 0);
         page.refreshAt = 0;
         outlineControl(kAddressBar, kOutlineColour);
     }
     if (page.atEnd == 0 && controlHit(kScrollDown))
-        actOnce(kScrollDown, [] { page.scrollRow += 16; renderPage(); });
+        actOnce(kScrollDown, scrollPageDown);
     if (page.scrollRow > 0 && controlHit(kScrollUp))
-        actOnce(kScrollUp, [] { page.scrollRow -= 16; renderPage(); });
+        actOnce(kScrollUp, scrollPageUp);
     if (controlHit(kBackButton)) actOnce(kBackButton, [] { navigate(page.previousLocation); });
     if (controlHit(kHomeButton)) actOnce(kHomeButton, [] { navigate(page.homeLocation); });
     if (controlHit(kSetHomeButton))
@@ -129,20 +138,14 @@ int idleWait(bool keyWasRead) {
 bool runPass() {
     const std::string key = readKey();
     if (key == " ") page.refreshAt = 0;
-    if (key == kUpKey && page.scrollRow > 0) {
-        page.scrollRow -= 16;
-        renderPage();
-    }
-    if (key == kDownKey && page.atEnd == 0) {
-        page.scrollRow += 16;
-        renderPage();
-    }
+    if (key == kUpKey && page.scrollRow > 0) scrollPageUp();
+    if (key == kDownKey && page.atEnd == 0) scrollPageDown();
     pollMouseState();
     if (refreshDue()) navigate(page.refreshTarget);
     if (page.mouseButtons == 1) {
-        testLinks();
-        testForms();
-        testControls();
+        dispatchClickToLinks();
+        dispatchClickToForms();
+        dispatchClickToControls();
     }
     return !key.empty();
 }

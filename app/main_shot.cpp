@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/layout.h"
+#include "app/window_layout.h"
 #include "app/user_folder.h"
 #include "document/page_state.h"
 #include "document/renderer.h"
@@ -54,10 +54,7 @@ bool parseOptions(int argc, char** argv, ShotOptions& options) {
 
 // Moves down the page as the Down key does, leaving stale pixels as they are.
 void scrollDown(long rows) {
-    for (long step = 0; step < rows / 16 && page.atEnd == 0; ++step) {
-        page.scrollRow += 16;
-        renderPage();
-    }
+    for (long step = 0; step < rows / kScrollStep && page.atEnd == 0; ++step) scrollPageDown();
 }
 // Without a font every text would come out invisible, and a picture like
 // that only misleads the page's author; say where a font can be had instead.
@@ -89,7 +86,7 @@ int main(int argc, char** argv) {
     navigate(options.location);
     if (options.mode == ShotOptions::Scroll) scrollDown(options.rows);
     if (options.mode == ShotOptions::Jump) {
-        page.scrollRow = int32_t(options.rows / 16 * 16);
+        page.scrollRow = int32_t(options.rows / kScrollStep * kScrollStep);
         renderPage();
     }
     std::string error;

@@ -1,7 +1,6 @@
 #include "app/settings.h"
 
 #include <cstdio>
-#include <unistd.h>
 
 #include "base/textfile.h"
 
@@ -23,7 +22,7 @@ bool saveHomeSetting(const std::string& location) {
     openFile(settings, kNewSettingsPath, FileMode::Output);
     if (!isOpen(settings)) return false;
     writeLine(settings, location);
-    bool written = !settings.writeFailed && ::fsync(settings.fd) == 0;
+    bool written = syncFile(settings);
     written = closeFile(settings) && written;
     if (written && std::rename(kNewSettingsPath, kSettingsPath) == 0) return true;
     std::remove(kNewSettingsPath);

@@ -1,5 +1,5 @@
 #include "app/browser.h"
-#include "app/layout.h"
+#include "app/window_layout.h"
 #include "app/settings.h"
 #include "app/user_folder.h"
 #include "base/commandline.h"

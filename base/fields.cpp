@@ -74,17 +74,9 @@ void finishField(FileHandle& h, FieldEnd end) {
 
 std::string readField(FileHandle& h, bool integer) {
     std::string field;
-    if (!isOpen(h) || h.mode != FileMode::Input) return field;
+    if (!isOpenAs(h, FileMode::Input)) return field;
     finishField(h, collectField(h, integer, field));
     return field;
-}
-
-int digitIn(char c, int base) {
-    int d = -1;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    return d < base ? d : -1;
 }
 
 int radixOf(char letter) {
@@ -102,7 +94,9 @@ int radixOf(char letter) {
 int32_t integerFromDigits(const std::string& text, size_t at, int base, bool negative) {
     uint64_t value = 0;
     bool any = false;
-    for (int d; at < text.size() && (d = digitIn(text[at], base)) >= 0; ++at) {
+    for (; at < text.size(); ++at) {
+        const int d = digitValue(static_cast<unsigned char>(text[at]), base);
+        if (d < 0) break;
         any = true;
         value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
         if (value > 0xffffffffu) return -1;

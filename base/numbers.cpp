@@ -18,14 +18,6 @@ constexpr int64_t kExponentClamp = 1000000000;
 
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-int digitValue(unsigned char c, int base) {
-    int d = -1;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    return d < base ? d : -1;
-}
-
 double parseRadix(const unsigned char* p, const unsigned char* end, int base) {
     uint64_t value = 0;  // wraps on overflow, as the rule asks
     for (int d; p < end && (d = digitValue(*p, base)) >= 0; ++p)
@@ -98,6 +90,14 @@ double parseDecimal(const unsigned char* p, const unsigned char* end) {
 }
 
 }  // namespace
+
+int digitValue(unsigned char c, int base) {
+    int d = -1;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    return d < base ? d : -1;
+}
 
 double parseNumber(const std::string& text) {
     auto p = reinterpret_cast<const unsigned char*>(text.data());

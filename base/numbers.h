@@ -9,6 +9,9 @@ double parseNumber(const std::string& text);
 // Whether parseNumber finds a number at all (at least one digit), rather
 // than falling back to 0.
 bool beginsWithNumber(const std::string& text);
+// The value of one digit in base 2 to 16 (either letter case); -1 when the
+// character is no digit of that base.
+int digitValue(unsigned char c, int base);
 // Nearest integer, halves to even; -2147483648 outside the int32 range.
 int32_t roundToInt(double value);
 // Largest integer not above the value; -2147483648 outside the int32 range.

@@ -17,16 +17,16 @@ namespace {
 constexpr size_t kBufferSize = 64 * 1024;
 constexpr unsigned char kLineFeed = 10, kReturn = 13, kTextEnd = 26;
 
-size_t unread(const FileHandle& h) { return h.bufferEnd - h.bufferStart; }
+size_t unread(const OpenFile& h) { return h.bufferEnd - h.bufferStart; }
 
-void consume(FileHandle& h, size_t n) {
+void consume(OpenFile& h, size_t n) {
     h.bufferStart += n;
     h.position += static_cast<int64_t>(n);
 }
 
 // Reads more of the file into the buffer. The file may shrink or vanish
 // while it is open: a short read then simply ends the data.
-void fillBuffer(FileHandle& h) {
+void fillBuffer(OpenFile& h) {
     if (h.bufferStart == h.bufferEnd) {
         h.bufferStart = h.bufferEnd = 0;
     } else if (h.bufferStart > 0) {
@@ -66,7 +66,7 @@ void fillBuffer(FileHandle& h) {
 
 // Makes at least `wanted` unread bytes available unless the data ends
 // first; returns how many there are.
-size_t ensureUnread(FileHandle& h, size_t wanted) {
+size_t ensureUnread(OpenFile& h, size_t wanted) {
     while (unread(h) < wanted && !h.sourceDone) fillBuffer(h);
     return unread(h);
 }
@@ -84,7 +84,7 @@ bool writeAll(int fd, const unsigned char* data, size_t n) {
 
 // Once a write has failed the file is incomplete anyway; later writes are
 // dropped so that it does not get holes in the middle.
-void flushOutput(FileHandle& h) {
+void flushOutput(OpenFile& h) {
     if (!h.writeFailed && !h.buffer.empty() &&
         !writeAll(h.fd, h.buffer.data(), h.buffer.size()))
         h.writeFailed = true;
@@ -112,10 +112,15 @@ int openDescriptor(const std::string& path, FileMode mode) {
 
 }  // namespace
 
+FileHandle::FileHandle() = default;
+
 FileHandle::~FileHandle() { closeFile(*this); }
 
-void openFile(FileHandle& h, const std::string& path, FileMode mode) {
-    if (isOpen(h)) return;
+
+void openFile(FileHandle& handle, const std::string& path, FileMode mode) {
+    if (isOpen(handle)) return;
+    if (!handle.file) handle.file = std::make_unique<OpenFile>();
+    OpenFile& h = *handle.file;
     h.mode = mode;
     h.size = h.position = 0;
     h.sourceDone = h.endMet = h.writeFailed = false;
@@ -141,8 +146,9 @@ void openFile(FileHandle& h, const std::string& path, FileMode mode) {
     h.fd = fd;
 }
 
-bool closeFile(FileHandle& h) {
-    if (!isOpen(h)) return true;
+bool closeFile(FileHandle& handle) {
+    if (!isOpen(handle)) return true;
+    OpenFile& h = *handle.file;
     if (h.mode == FileMode::Output) flushOutput(h);
     bool ok = !h.writeFailed;
     // No retry on EINTR: the descriptor is gone either way on this system.
@@ -152,9 +158,21 @@ bool closeFile(FileHandle& h) {
     return ok;
 }
 
-bool isOpen(const FileHandle& h) { return h.fd >= 0; }
+bool isOpen(const FileHandle& h) { return h.file && h.file->fd >= 0; }
 
-int peekTextByte(FileHandle& h) {
+bool isOpenAs(const FileHandle& h, FileMode mode) { return isOpen(h) && h.file->mode == mode; }
+
+bool syncFile(FileHandle& handle) {
+    if (!isOpenAs(handle, FileMode::Output)) return false;
+    OpenFile& h = *handle.file;
+    flushOutput(h);
+    return !h.writeFailed && ::fsync(h.fd) == 0;
+}
+
+int64_t filePosition(const FileHandle& h) { return isOpen(h) ? h.file->position : 0; }
+
+int peekTextByte(FileHandle& handle) {
+    OpenFile& h = *handle.file;
     if (ensureUnread(h, 2) == 0) {
         h.endMet = true;
         return -1;
@@ -164,7 +182,8 @@ int peekTextByte(FileHandle& h) {
     return p[0];
 }
 
-int peekNextTextByte(FileHandle& h) {
+int peekNextTextByte(FileHandle& handle) {
+    OpenFile& h = *handle.file;
     const size_t available = ensureUnread(h, 3);
     const unsigned char* p = h.buffer.data() + h.bufferStart;
     if (available == 0) return -1;
@@ -174,14 +193,16 @@ int peekNextTextByte(FileHandle& h) {
     return p[first];
 }
 
-void skipTextByte(FileHandle& h) {
+void skipTextByte(FileHandle& handle) {
+    OpenFile& h = *handle.file;
     if (ensureUnread(h, 2) == 0) return;
     const unsigned char* p = h.buffer.data() + h.bufferStart;
     consume(h, p[0] == kReturn && unread(h) >= 2 && p[1] == kLineFeed ? 2 : 1);
 }
 
-void readLine(FileHandle& h, std::string& destination) {
-    if (!isOpen(h) || h.mode != FileMode::Input) return;
+void readLine(FileHandle& handle, std::string& destination) {
+    if (!isOpenAs(handle, FileMode::Input)) return;
+    OpenFile& h = *handle.file;
     destination.clear();
     bool endedByLineFeed = false;
     while (ensureUnread(h, 1) > 0) {
@@ -208,13 +229,15 @@ void readLine(FileHandle& h, std::string& destination) {
     }
 }
 
-bool atEndOfFile(FileHandle& h) {
-    if (!isOpen(h) || h.mode == FileMode::Output) return true;
+bool atEndOfFile(FileHandle& handle) {
+    if (!isOpen(handle) || handle.file->mode == FileMode::Output) return true;
+    const OpenFile& h = *handle.file;
     return h.endMet || h.position >= h.size;
 }
 
-void writeLine(FileHandle& h, const std::string& s) {
-    if (!isOpen(h) || h.mode != FileMode::Output) return;
+void writeLine(FileHandle& handle, const std::string& s) {
+    if (!isOpenAs(handle, FileMode::Output)) return;
+    OpenFile& h = *handle.file;
     h.buffer.insert(h.buffer.end(), s.begin(), s.end());
     h.buffer.push_back(kReturn);
     h.buffer.push_back(kLineFeed);
@@ -228,8 +251,9 @@ void writeConsoleLine(const std::string& s) {
     writeAll(STDOUT_FILENO, reinterpret_cast<const unsigned char*>(line.data()), line.size());
 }
 
-void readByte(FileHandle& h, uint8_t& destination) {
-    if (!isOpen(h) || h.mode != FileMode::Binary) return;
+void readByte(FileHandle& handle, uint8_t& destination) {
+    if (!isOpenAs(handle, FileMode::Binary)) return;
+    OpenFile& h = *handle.file;
     if (ensureUnread(h, 1) == 0) {
         h.endMet = true;
         destination = 0;

@@ -3,28 +3,22 @@
 // reads as an empty file.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 enum class FileMode { Input, Output, Binary };
 
-struct FileHandle {
-    int fd = -1;
-    FileMode mode = FileMode::Input;
-    int64_t size = 0;       // taken at opening, for Input and Binary
-    int64_t position = 0;   // bytes of the file consumed (Output: written)
-    bool sourceDone = false; // the file has given all it will give
-    bool endMet = false;    // a read met the end of the readable text
-    bool writeFailed = false;
-    // Input and Binary: bytes read ahead, [bufferStart, bufferEnd) unread.
-    // Output: bytes waiting to be written.
-    std::vector<unsigned char> buffer;
-    size_t bufferStart = 0, bufferEnd = 0;
+// The descriptor, position and buffer of a file; only the file layer knows
+// what it holds, so everything else goes through the operations below.
+struct OpenFile;
 
-    FileHandle() = default;
+struct FileHandle {
+    FileHandle();
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
     ~FileHandle();
+
+    std::unique_ptr<OpenFile> file;  // made at the first openFile
 };
 
 void openFile(FileHandle& h, const std::string& path, FileMode mode);
@@ -32,6 +26,12 @@ void openFile(FileHandle& h, const std::string& path, FileMode mode);
 // a caller who must not lose data can tell; the browser's rules ignore it.
 bool closeFile(FileHandle& h);
 bool isOpen(const FileHandle& h);
+// Writes out what an Output handle holds and has the system put it on disk;
+// false when anything written through the handle was lost, or the sync
+// failed, so that a caller replacing a file can keep the old one instead.
+bool syncFile(FileHandle& h);
+// Bytes of the file read so far (Output: written); 0 when not open.
+int64_t filePosition(const FileHandle& h);
 
 void readLine(FileHandle& h, std::string& destination);
 bool atEndOfFile(FileHandle& h);

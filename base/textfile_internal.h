@@ -1,7 +1,26 @@
 // The text layer under the line and field readers, shared by textfile.cpp
 // and fields.cpp only.
 #pragma once
+#include <vector>
+
 #include "base/textfile.h"
+
+struct OpenFile {
+    int fd = -1;
+    FileMode mode = FileMode::Input;
+    int64_t size = 0;       // taken at opening, for Input and Binary
+    int64_t position = 0;   // bytes of the file consumed (Output: written)
+    bool sourceDone = false; // the file has given all it will give
+    bool endMet = false;    // a read met the end of the readable text
+    bool writeFailed = false;
+    // Input and Binary: bytes read ahead, [bufferStart, bufferEnd) unread.
+    // Output: bytes waiting to be written.
+    std::vector<unsigned char> buffer;
+    size_t bufferStart = 0, bufferEnd = 0;
+};
+
+// Whether the handle is open in that mode.
+bool isOpenAs(const FileHandle& h, FileMode mode);
 
 // The next byte of the readable text of an open Input handle, with a CR LF
 // pair read as one LF; -1 at the end of the text, which is then remembered

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "gfx/font.h"
 #include "gfx/headless.h"
 #include "gfx/surface.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -33,10 +33,6 @@ double bestOf(int times, const std::function<void()>& run) {
     double best = 1e30;
     for (int i = 0; i < times; ++i) best = std::min(best, secondsOf(run));
     return best;
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // Words of 1 to 10 letters from a fixed sequence, so every run is the same.

@@ -17,10 +17,10 @@
 
 #include "base/textfile.h"
 #include "check/check_internal.h"
-#include "document/layout.h"
+#include "document/pass_layout.h"
 #include "document/renderer.h"
 #include "gfx/headless.h"
-#include "net/downloader.h"
+#include "net/transfer.h"
 
 namespace {
 
@@ -110,8 +110,8 @@ std::string readAll(int fd) {
 // Called when the walker's layout reaches a scroll position: a copy of the
 // process draws the window from here, exactly as a pass with that scrollRow
 // would, since everything above it was laid out the same way.
-void branchAt(const Layout& L) {
-    if (L.drawing || L.row != nextPosition || pageEnded) return;
+void branchAt(const PassLayout& pass) {
+    if (pass.drawing || pass.row != nextPosition || pageEnded) return;
     int fds[2];
     std::fflush(nullptr);
     if (::pipe(fds) != 0) {
@@ -125,8 +125,8 @@ void branchAt(const Layout& L) {
         inBranch = true;
         branchResults = fds[1];
         branchFirstFinding = current->findings.size();
-        startPass(*current, L.row);
-        page.scrollRow = L.row;  // the window checks that follow start drawing
+        startPass(*current, pass.row);
+        page.scrollRow = pass.row;  // so that startOrStopDrawing, next, starts drawing
         return;
     }
     ::close(fds[1]);
@@ -141,12 +141,12 @@ void branchAt(const Layout& L) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        branchFailure = "the pass at scroll row " + std::to_string(L.row) + " failed";
+        branchFailure = "the pass at scroll row " + std::to_string(pass.row) + " failed";
         pageEnded = true;
         return;
     }
     takeBranchReport(*current, results);
-    nextPosition += 16;
+    nextPosition += kScrollStep;
 }
 
 void watch(const PassEvent& event) {
@@ -171,7 +171,7 @@ void checkBranching(CheckRun& run) {
 }
 
 void checkFreshPasses(CheckRun& run) {
-    for (int32_t position = 0;; position += 16) {
+    for (int32_t position = 0;; position += kScrollStep) {
         startPass(run, position);
         run.line = 0;
         page.scrollRow = position;

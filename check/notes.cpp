@@ -5,7 +5,7 @@
 
 #include "base/numbers.h"
 #include "check/check_internal.h"
-#include "document/layout.h"
+#include "document/pass_layout.h"
 
 namespace {
 
@@ -121,8 +121,8 @@ namespace {
 
 // The page's first row is window row 0 of the pass at scroll row 0, and the
 // browser takes a row of 0 for "not on screen".
-bool onFirstRow(const CheckRun& run, const Layout& L) {
-    return run.position == 0 && L.drawing && L.row == 0;
+bool onFirstRow(const CheckRun& run, const PassLayout& pass) {
+    return run.position == 0 && pass.drawing && pass.row == 0;
 }
 
 void pastRightEdge(CheckRun& run, const char* what, double right) {

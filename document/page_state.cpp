@@ -19,7 +19,7 @@ void resetForNavigation() {
 void resetForPass() {
     // Only the keys are cleared: the other fields of a free entry are
     // ignored until it is taken again.
-    for (int i = 1; i <= kLinkCount; ++i) page.links[i].kind = None;
+    for (int i = 1; i <= kLinkCount; ++i) page.links[i].kind = LinkKind::None;
     for (int f = 1; f <= kFormCount; ++f) {
         page.forms[f].x = 0;
         page.forms[f].row = 0;

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <string>
 
-enum LinkKind : int32_t { None = 0, Download = 1, Navigate = 2 };
+// Scoped, so that None cannot meet the macro of that name in X11's headers.
+enum class LinkKind : int32_t { None = 0, Download = 1, Navigate = 2 };
 
 struct LinkEntry {
     int32_t x = 0, row = 0, length = 0;
-    int32_t kind = None;
+    LinkKind kind = LinkKind::None;
     std::string target;
 };
 

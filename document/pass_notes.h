@@ -5,7 +5,7 @@
 #pragma once
 #include <string_view>
 
-struct Layout;
+struct PassLayout;
 
 enum class PassNote {
     LineRead,  // text: the line about to be carried out as a record
@@ -22,8 +22,8 @@ enum class PassNote {
                // value: right edge of the button
     Include,   // text: location; index: cache slot, 0 when all four are taken
     Refresh,   // text: seconds, detail: target
-    NewRow,    // just before each window check (the pass's first, then one
-               // after every move to a new row); the checks read
+    NewRow,    // just before each startOrStopDrawing (the pass's first, then
+               // one after every move to a new row), which reads
                // page.scrollRow only after the watcher has returned
     CutShort,  // the window filled up with part of this record still unplaced
 };
@@ -32,7 +32,7 @@ enum NumberUse { kColourNumber = 1, kCharacterCodeNumber = 2 };
 
 struct PassEvent {
     PassNote note;
-    const Layout& layout;
+    const PassLayout& layout;
     std::string_view text, detail;
     double value;
     int index, index2;

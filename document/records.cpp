@@ -5,19 +5,22 @@
 #include "base/strings.h"
 #include "base/textfile.h"
 #include "base/timer.h"
-#include "document/layout.h"
+#include "document/pass_layout.h"
 #include "document/page_state.h"
 #include "document/pass_notes.h"
-#include "gfx/font.h"
-#include "gfx/surface.h"
-#include "net/downloader.h"
+#include "net/transfer.h"
 
 namespace {
 
-int32_t numberOf(const Layout& L, std::string_view payload, NumberUse use) {
+int32_t numberOf(const PassLayout& pass, std::string_view payload, NumberUse use) {
     const double value = parseNumber(std::string(payload));
-    if (passWatcher) passWatcher({PassNote::Number, L, payload, {}, value, use, 0});
+    if (passWatcher) passWatcher({PassNote::Number, pass, payload, {}, value, use, 0});
     return roundToInt(value);
+}
+
+// A colour payload; an empty one gives `fallback`.
+int32_t colourOr(const PassLayout& pass, std::string_view payload, int32_t fallback) {
+    return payload.empty() ? fallback : numberOf(pass, payload, kColourNumber);
 }
 
 // Split at the first ">": no ">" leaves the left part empty.
@@ -44,7 +47,7 @@ std::string fragmentFile(int slot) {
     return "SYS/VEKT0" + decimalText(slot) + ".VEK";
 }
 
-void includeRecord(Layout& L, std::string_view payload) {
+void includeRecord(PassLayout& pass, std::string_view payload) {
     const std::string location(payload);
     int slot = 0;
     // An empty location matches the first free slot: shown, never fetched.
@@ -58,7 +61,7 @@ void includeRecord(Layout& L, std::string_view payload) {
             slot = n;
         }
     }
-    if (passWatcher) passWatcher({PassNote::Include, L, payload, {}, 0, slot, 0});
+    if (passWatcher) passWatcher({PassNote::Include, pass, payload, {}, 0, slot, 0});
     // A fragment that cannot be had leaves its location to be shown.
     std::string text = location;
     if (slot != 0) {
@@ -67,29 +70,28 @@ void includeRecord(Layout& L, std::string_view payload) {
         readLine(h, text);
         closeFile(h);
     }
-    layoutText(L, text);
+    layoutText(pass, text);
 }
 
-void lineBreakRecord(Layout& L, std::string_view payload) {
-    for (size_t i = 0; i <= payload.size() && !L.stopped; ++i) lineBreak(L);
+void lineBreakRecord(PassLayout& pass, std::string_view payload) {
+    for (size_t i = 0; i <= payload.size() && !pass.stopped; ++i) lineBreak(pass);
 }
 
-void ruleRecord(Layout& L, std::string_view payload) {
-    lineBreak(L);
-    if (L.stopped) {
-        if (passWatcher) passWatcher({PassNote::CutShort, L, payload, {}, 0, 0, 0});
+void ruleRecord(PassLayout& pass, std::string_view payload) {
+    lineBreak(pass);
+    if (pass.stopped) {
+        if (passWatcher) passWatcher({PassNote::CutShort, pass, payload, {}, 0, 0, 0});
         return;
     }
-    if (L.drawing) {
-        const int y = 8 * L.row;
-        const int32_t code = payload.empty() ? '=' : numberOf(L, payload, kCharacterCodeNumber);
-        fillRectangle(2, y, kRightEdge, y + 7, L.fillColour);
-        drawText(repeatChar(kWrapWidth, code), L.textColour, 2, y - 1, 1);
+    if (pass.drawing) {
+        const int32_t code = payload.empty() ? '=' : numberOf(pass, payload, kCharacterCodeNumber);
+        fillBox(restOfRow(0, pass.row), pass.fillColour);
+        drawOnRow(repeatChar(kWrapWidth, code), pass.textColour, 0, pass.row);
     }
-    nextRow(L);
+    nextRow(pass);
 }
 
-void fieldRecord(Layout& L, std::string_view payload) {
+void fieldRecord(PassLayout& pass, std::string_view payload) {
     const int f = openForm();
     int k = 0;
     for (int j = 1; f != 0 && j <= kFieldsPerForm && k == 0; ++j) {
@@ -97,23 +99,26 @@ void fieldRecord(Layout& L, std::string_view payload) {
     }
     if (k != 0) {
         FieldEntry& field = page.fields[f][k];
-        field.x = L.cursorX;
+        field.x = pass.cursorX;
         field.name = std::string(payload);
-        field.textColour = L.textColour;
-        field.fillColour = L.fillColour;
-        if (L.drawing) field.row = L.row;
+        field.textColour = pass.textColour;
+        field.fillColour = pass.fillColour;
+        if (pass.drawing) field.row = pass.row;
     }
-    if (L.drawing) {
-        const int x = L.cursorX + 2, y = 8 * L.row;
-        fillRectangle(x, y - 1, x + 47, y + 7, L.fillColour);
-        drawRectangle(x, y - 1, x + 47, y + 7, L.textColour);
-        if (k != 0) drawText(rightChars(page.fields[f][k].value, 8), L.textColour, x, y - 1, 1);
+    const IntRect box = fieldBox(pass.cursorX, pass.row);
+    if (pass.drawing) {
+        fillBox(box, pass.fillColour);
+        outlineBox(box, pass.textColour);
+        if (k != 0) {
+            const std::string shown = rightChars(page.fields[f][k].value, 8);
+            drawOnRow(shown, pass.textColour, pass.cursorX, pass.row);
+        }
     }
-    if (passWatcher) passWatcher({PassNote::Field, L, payload, {}, L.cursorX + 2.0 + 47, f, k});
-    advance(L, 48);
+    if (passWatcher) passWatcher({PassNote::Field, pass, payload, {}, double(box.right), f, k});
+    advance(pass, kFieldWidth);
 }
 
-void formRecord(const Layout& L, std::string_view payload) {
+void formRecord(const PassLayout& pass, std::string_view payload) {
     std::string_view left, right;
     splitPayload(payload, left, right);
     int taken = 0;
@@ -123,58 +128,58 @@ void formRecord(const Layout& L, std::string_view payload) {
             taken = f;
         }
     }
-    if (passWatcher) passWatcher({PassNote::Form, L, left, right, 0, taken, 0});
+    if (passWatcher) passWatcher({PassNote::Form, pass, left, right, 0, taken, 0});
 }
 
-void submitRecord(Layout& L, std::string_view payload) {
+void submitRecord(PassLayout& pass, std::string_view payload) {
     const int f = openForm();
     if (f != 0) {
-        page.forms[f].x = L.cursorX;
+        page.forms[f].x = pass.cursorX;
         page.forms[f].suffix = std::string(payload);
-        if (L.drawing) page.forms[f].row = L.row;
+        if (pass.drawing) page.forms[f].row = pass.row;
     }
-    if (L.drawing) {
-        const int x = L.cursorX + 2, y = 8 * L.row;
-        fillRectangle(x, y, x + 36, y + 7, L.fillColour);
-        drawText("Submit", L.textColour, x, y - 1, 1);
-        fillRectangle(x + 1, y + 7, x + 35, y + 7, L.textColour);
+    const IntRect box = elementBox(pass.cursorX, pass.row, kSubmitWidth);
+    if (pass.drawing) {
+        fillBox(box, pass.fillColour);
+        drawOnRow("Submit", pass.textColour, pass.cursorX, pass.row);
+        fillBox(underline(box), pass.textColour);
     }
-    if (passWatcher) passWatcher({PassNote::Submit, L, payload, {}, L.cursorX + 2.0 + 36, f, 0});
-    advance(L, 36);
+    if (passWatcher) passWatcher({PassNote::Submit, pass, payload, {}, double(box.right), f, 0});
+    advance(pass, kSubmitWidth);
 }
 
-void characterRecord(Layout& L, std::string_view payload) {
-    if (L.drawing) {
-        const int x = L.cursorX + 2, y = 8 * L.row;
-        fillRectangle(x, y, x + 6, y + 7, L.fillColour);
-        drawText(charText(numberOf(L, payload, kCharacterCodeNumber)), L.textColour, x, y - 1, 1);
+void characterRecord(PassLayout& pass, std::string_view payload) {
+    if (pass.drawing) {
+        fillBox(elementBox(pass.cursorX, pass.row, kCellWidth), pass.fillColour);
+        const int32_t code = numberOf(pass, payload, kCharacterCodeNumber);
+        drawOnRow(charText(code), pass.textColour, pass.cursorX, pass.row);
     }
-    advance(L, 6);
+    advance(pass, kCellWidth);
 }
 
-void linkRecord(Layout& L, std::string_view payload, LinkKind kind) {
+void linkRecord(PassLayout& pass, std::string_view payload, LinkKind kind) {
     std::string_view label, target;
     splitPayload(payload, label, target);
-    const int64_t width = 6 * int64_t(label.size());
-    if (L.cursorX + width > kLineLimit) {
-        lineBreak(L);
-        if (L.stopped) {
-            if (passWatcher) passWatcher({PassNote::CutShort, L, label, target, 0, 0, 0});
+    const int64_t width = kCellWidth * int64_t(label.size());
+    if (pass.cursorX + width > kLineLimit) {
+        lineBreak(pass);
+        if (pass.stopped) {
+            if (passWatcher) passWatcher({PassNote::CutShort, pass, label, target, 0, 0, 0});
             return;
         }
     }
     int entry = -1;  // above the window a link is never registered
-    if (L.drawing) {
-        const int x = L.cursorX + 2, y = 8 * L.row;
-        fillClipped(x, y, x + width, y + 7, L.fillColour);
-        textClipped(label, L.textColour, x, y - 1);
-        lineClipped(x + 1, y + 7, x + width - 1, L.textColour);
+    if (pass.drawing) {
+        const IntRect box = elementBox(pass.cursorX, pass.row, width);
+        fillBox(box, pass.fillColour);
+        drawOnRow(label, pass.textColour, pass.cursorX, pass.row);
+        drawHorizontalLine(underline(box), pass.textColour);
         entry = 0;
         for (int i = 1; i <= kLinkCount; ++i) {
             LinkEntry& link = page.links[i];
-            if (link.kind != None) continue;
-            link.x = L.cursorX;
-            link.row = L.row;
+            if (link.kind != LinkKind::None) continue;
+            link.x = pass.cursorX;
+            link.row = pass.row;
             link.length = int32_t(label.size());
             link.target = std::string(target);
             link.kind = kind;
@@ -182,41 +187,41 @@ void linkRecord(Layout& L, std::string_view payload, LinkKind kind) {
             break;
         }
     }
-    if (passWatcher) passWatcher({PassNote::Link, L, label, target, 0, entry, 0});
-    advance(L, width);
+    if (passWatcher) passWatcher({PassNote::Link, pass, label, target, 0, entry, 0});
+    advance(pass, width);
 }
 
-void refreshRecord(const Layout& L, std::string_view payload) {
+void refreshRecord(const PassLayout& pass, std::string_view payload) {
     std::string_view seconds, target;
     splitPayload(payload, seconds, target);
-    if (passWatcher) passWatcher({PassNote::Refresh, L, seconds, target, 0, 0, 0});
+    if (passWatcher) passWatcher({PassNote::Refresh, pass, seconds, target, 0, 0, 0});
     page.refreshAt = roundToInt(floorToInt(timerSeconds()) + parseNumber(std::string(seconds)));
     page.refreshTarget = std::string(target);
 }
 
 }  // namespace
 
-void carryOutRecord(Layout& L, std::string_view line) {
+void carryOutRecord(PassLayout& pass, std::string_view line) {
     if (line.empty()) return;
     const std::string_view payload = line.substr(1);
     switch (line[0]) {
-    case '$': layoutText(L, payload); break;
-    case '"': includeRecord(L, payload); break;
-    case '|': lineBreakRecord(L, payload); break;
-    case '#': L.textColour = payload.empty() ? page.pageTextColour : numberOf(L, payload, kColourNumber); break;
-    case 'F': page.pageTextColour = payload.empty() ? 7 : numberOf(L, payload, kColourNumber); break;
-    case 'B': page.pageFillColour = payload.empty() ? 0 : numberOf(L, payload, kColourNumber); break;
-    case ':': L.fillColour = payload.empty() ? page.pageFillColour : numberOf(L, payload, kColourNumber); break;
-    case '=': ruleRecord(L, payload); break;
-    case '?': fieldRecord(L, payload); break;
-    case '[': formRecord(L, payload); break;
-    case ']': submitRecord(L, payload); break;
-    case 'c': characterRecord(L, payload); break;
-    case '^': linkRecord(L, payload, Download); break;
-    case '_': linkRecord(L, payload, Navigate); break;
-    case '~': refreshRecord(L, payload); break;
+    case '$': layoutText(pass, payload); break;
+    case '"': includeRecord(pass, payload); break;
+    case '|': lineBreakRecord(pass, payload); break;
+    case '#': pass.textColour = colourOr(pass, payload, page.pageTextColour); break;
+    case 'F': page.pageTextColour = colourOr(pass, payload, 7); break;
+    case 'B': page.pageFillColour = colourOr(pass, payload, 0); break;
+    case ':': pass.fillColour = colourOr(pass, payload, page.pageFillColour); break;
+    case '=': ruleRecord(pass, payload); break;
+    case '?': fieldRecord(pass, payload); break;
+    case '[': formRecord(pass, payload); break;
+    case ']': submitRecord(pass, payload); break;
+    case 'c': characterRecord(pass, payload); break;
+    case '^': linkRecord(pass, payload, LinkKind::Download); break;
+    case '_': linkRecord(pass, payload, LinkKind::Navigate); break;
+    case '~': refreshRecord(pass, payload); break;
     default:  // not a tag: no effect at all
-        if (passWatcher) passWatcher({PassNote::NoTag, L, line, {}, 0, 0, 0});
+        if (passWatcher) passWatcher({PassNote::NoTag, pass, line, {}, 0, 0, 0});
         break;
     }
 }

@@ -4,28 +4,25 @@
 #include <string>
 #include "base/strings.h"
 #include "base/textfile.h"
-#include "document/layout.h"
+#include "document/pass_layout.h"
 #include "document/page_state.h"
 #include "document/pass_notes.h"
-#include "gfx/surface.h"
 
 namespace {
 
 std::string pageFile() {
-    // A remote page is read from the copy navigation fetched.
-    return leftChars(page.location, 7) == "http://" ? "SYS/VEKT00.VEK" : page.location;
+    return isRemote(page.location) ? kFetchedPageFile : page.location;
 }
 
 // Clears what lies below the end of a page that ends inside the window.
-void finishPass(const Layout& L, bool endOfFile) {
-    if (!endOfFile || !L.drawing) {
+void finishPass(const PassLayout& pass, bool endOfFile) {
+    if (!endOfFile || !pass.drawing) {
         page.atEnd = 0;
         return;
     }
     page.atEnd = 1;
-    const int y = 8 * L.row;
-    if (L.row <= kWindowRows - 1) fillRectangle(L.cursorX + 2, y, kRightEdge, y + 7, L.fillColour);
-    if (L.row <= kWindowRows - 2) fillRectangle(2, y + 8, kRightEdge, kWindowBottom, L.fillColour);
+    if (pass.row <= kWindowRows - 1) fillBox(restOfRow(pass.cursorX, pass.row), pass.fillColour);
+    if (pass.row <= kWindowRows - 2) fillBox(rowsBelow(pass.row), pass.fillColour);
 }
 
 }  // namespace
@@ -34,17 +31,32 @@ void renderPage() {
     FileHandle file;
     openFile(file, pageFile(), FileMode::Input);
     resetForPass();
-    Layout L;
-    windowChecks(L);
+    PassLayout pass;
+    startOrStopDrawing(pass);
     if (isOpen(file)) {
         // The first line is read untested, so an empty file is one empty line.
         std::string line;
         do {
             readLine(file, line);
-            if (passWatcher) passWatcher({PassNote::LineRead, L, line, {}, 0, 0, 0});
-            carryOutRecord(L, line);
-        } while (!L.stopped && !atEndOfFile(file));
+            if (passWatcher) passWatcher({PassNote::LineRead, pass, line, {}, 0, 0, 0});
+            carryOutRecord(pass, line);
+        } while (!pass.stopped && !atEndOfFile(file));
     }
-    finishPass(L, atEndOfFile(file));
+    finishPass(pass, atEndOfFile(file));
     closeFile(file);
+}
+
+bool isRemote(const std::string& location) {
+    // Only this exact lower-case prefix: "HTTP://x" is a local path.
+    return leftChars(location, 7) == "http://";
+}
+
+void scrollPageDown() {
+    page.scrollRow += kScrollStep;
+    renderPage();
+}
+
+void scrollPageUp() {
+    page.scrollRow -= kScrollStep;
+    renderPage();
 }

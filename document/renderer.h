@@ -1,4 +1,16 @@
 #pragma once
+#include <string>
 
 // One rendering pass over the current page, from its first record.
 void renderPage();
+
+// A remote location's page is fetched into this file and read from there.
+constexpr char kFetchedPageFile[] = "SYS/VEKT00.VEK";
+bool isRemote(const std::string& location);
+
+// The rows one scroll step moves the window by, up or down the page.
+constexpr int kScrollStep = 16;
+// Moves the window one step and draws the page there; whether the page
+// reaches that far (atEnd, scrollRow) is the caller's to test.
+void scrollPageDown();
+void scrollPageUp();

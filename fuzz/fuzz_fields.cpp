@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t bytesRead = 0;
     for (size_t step = 0; step < 4 * (fileSize + 2); ++step) {
         int op = (mixture >> (2 * (step % 4))) & 3;
-        int64_t before = text.position;
+        int64_t before = filePosition(text);
         bool endBefore = atEndOfFile(text);
         if (op == 0) {
             std::string line;
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         }
         // Every text read either moves on or stands at the end.
-        check(endBefore || atEndOfFile(text) || text.position > before);
+        check(endBefore || atEndOfFile(text) || filePosition(text) > before);
         if (atEndOfFile(text) && (!readsBytes || bytesRead >= fileSize)) break;
     }
     if (readsText) check(atEndOfFile(text));

@@ -16,7 +16,7 @@
 #include "gfx/headless.h"
 #include "gfx/surface.h"
 #include "gfx/surface_internal.h"
-#include "net/downloader.h"
+#include "net/transfer.h"
 
 namespace {
 
@@ -76,8 +76,8 @@ __attribute__((no_sanitize("coverage"))) void checkPass() {
     checkUntouched();
     for (int i = 1; i <= kLinkCount; ++i) {
         const LinkEntry& l = page.links[i];
-        if (l.kind == None) continue;
-        check(l.kind == Download || l.kind == Navigate);
+        if (l.kind == LinkKind::None) continue;
+        check(l.kind == LinkKind::Download || l.kind == LinkKind::Navigate);
         check(onWindowRow(l.row) && l.x >= 0 && l.x <= 474 && l.length >= 0);
     }
     for (int f = 1; f <= kFormCount; ++f) {

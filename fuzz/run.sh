@@ -8,7 +8,8 @@ seconds=${2:-20}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/nuva-fuzz.XXXXXX")
 status=0
-for target in fuzz_fields fuzz_renderer; do
+for source in "$here"/fuzz_*.cpp; do
+    target=$(basename "$source" .cpp)
     program="$build/fuzz/$target"
     if [ ! -x "$program" ]; then
         echo "fuzz: $program is not built"

@@ -56,7 +56,7 @@ void waitForConsole(int milliseconds) {
     if (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) waitForInputSignal(milliseconds);
 }
 
-const SurfaceBackEnd backEnd = {nullptr, nullptr, consoleKeyHeld, waitForConsole};
+const SurfaceBackEnd kConsoleBackEnd = {nullptr, nullptr, consoleKeyHeld, waitForConsole};
 
 }  // namespace
 
@@ -66,5 +66,5 @@ void restoreConsole() {
 
 const SurfaceBackEnd* consoleBackEnd() {
     prepareConsole();
-    return &backEnd;
+    return &kConsoleBackEnd;
 }

@@ -9,24 +9,24 @@
 
 namespace {
 
-const int glyphCount = 256, glyphRows = 8, glyphColumns = 6;
+const int kGlyphCount = 256, kGlyphRows = 8, kGlyphColumns = 6;
 
 // Cell (code, row 1..8, column 1..6), non-zero when lit; index 0 unused.
-int32_t glyphTable[glyphCount][glyphRows + 1][glyphColumns + 1];
+int32_t glyphTable[kGlyphCount][kGlyphRows + 1][kGlyphColumns + 1];
 
 struct LitCell { uint8_t row, column; };
 struct LitGlyph {
     int count = 0;
-    LitCell cells[glyphRows * glyphColumns];
+    LitCell cells[kGlyphRows * kGlyphColumns];
 };
-LitGlyph litGlyphs[glyphCount];
+LitGlyph litGlyphs[kGlyphCount];
 
 void collectLitCells() {
-    for (int c = 0; c < glyphCount; ++c) {
+    for (int c = 0; c < kGlyphCount; ++c) {
         LitGlyph& g = litGlyphs[c];
         g.count = 0;
-        for (int r = 1; r <= glyphRows; ++r)
-            for (int k = 1; k <= glyphColumns; ++k)
+        for (int r = 1; r <= kGlyphRows; ++r)
+            for (int k = 1; k <= kGlyphColumns; ++k)
                 if (glyphTable[c][r][k] != 0) g.cells[g.count++] = {uint8_t(r), uint8_t(k)};
     }
 }
@@ -39,9 +39,9 @@ void loadFont() {
     openFile(file, "SYS/FONT.DAT", FileMode::Input);
     // Glyph 0 is never in the file. A closed handle reads 0 for every field,
     // so a missing file leaves a blank font.
-    for (int c = 1; c < glyphCount; ++c)
-        for (int r = 1; r <= glyphRows; ++r)
-            for (int k = 1; k <= glyphColumns; ++k)
+    for (int c = 1; c < kGlyphCount; ++c)
+        for (int r = 1; r <= kGlyphRows; ++r)
+            for (int k = 1; k <= kGlyphColumns; ++k)
                 glyphTable[c][r][k] = int32_t(0u - uint32_t(readIntField(file)));
     closeFile(file);
     collectLitCells();
@@ -76,6 +76,6 @@ void drawText(const std::string& text, int32_t colour, int x, int y, int scale) 
                 fillClipped(s, int(px), int(py), int(px) + scale - 1, int(py) + scale - 1, c8);
         }
     }
-    const int64_t top = (yCells + 1) * scale, bottom = (yCells + glyphRows + 1) * scale - 1;
+    const int64_t top = (yCells + 1) * scale, bottom = (yCells + kGlyphRows + 1) * scale - 1;
     if (bottom >= 0 && top < s.height) markRowsDirty(s, int(top), int(bottom));
 }

@@ -8,18 +8,18 @@
 namespace {
 
 // A loop whose script never ends it would otherwise hang the test run.
-const int pollLimit = 1000000;
+const int kPollLimit = 1000000;
 
 std::function<void(int)> pollScript;
 int pollCount = 0;
 
 void headlessBeforePoll() {
     ++pollCount;
-    if (pollCount > pollLimit) {
+    if (pollCount > kPollLimit) {
         std::fprintf(stderr,
                      "headless surface: pollMouse called %d times; the test's input script "
                      "never ended the loop\n",
-                     pollLimit);
+                     kPollLimit);
         std::abort();
     }
     if (pollScript) pollScript(pollCount);
@@ -27,14 +27,14 @@ void headlessBeforePoll() {
 
 // Opening always succeeds, keys held come from the core's flags, and
 // waiting returns at once: scripted input is already there or never comes.
-const SurfaceBackEnd headless = {nullptr, headlessBeforePoll, nullptr, nullptr};
+const SurfaceBackEnd kHeadlessBackEnd = {nullptr, headlessBeforePoll, nullptr, nullptr};
 
 }  // namespace
 
-const SurfaceBackEnd* headlessBackEnd() { return &headless; }
+const SurfaceBackEnd* headlessBackEnd() { return &kHeadlessBackEnd; }
 
 void useHeadless() {
-    installBackEnd(&headless);
+    installBackEnd(&kHeadlessBackEnd);
     resetInput();
     pollScript = nullptr;
     pollCount = 0;

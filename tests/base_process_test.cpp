@@ -2,8 +2,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 
 #include "base/process.h"
 #include "base/timer.h"
+#include "tests/test_files.h"
 #include "tests/work_dir.h"
 
 namespace {
@@ -22,15 +21,9 @@ protected:
 
     std::string script(const std::string& name, const std::string& body) {
         std::string path = dir + "/" + name;
-        std::ofstream(path) << "#!/bin/sh\n" << body;
+        writeFile(path, "#!/bin/sh\n" + body);
         chmod(path.c_str(), 0755);
         return path;
-    }
-    std::string contents(const std::string& path) {
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
 };
 
@@ -42,7 +35,7 @@ TEST_F(RunProgramTest, ArgumentsArriveAsGivenWithNoShellInBetween) {
     run.arguments = {recorder, record, "$(touch " + touched + ")", "; rm -rf " + dir,
                      "a  b", "", "\"quoted\"", "*", "`id`", "x\ny"};
     EXPECT_EQ(runProgram(run), 0);
-    EXPECT_EQ(contents(record), "[$(touch " + touched + ")]\n[; rm -rf " + dir +
+    EXPECT_EQ(readFile(record), "[$(touch " + touched + ")]\n[; rm -rf " + dir +
                                     "]\n[a  b]\n[]\n[\"quoted\"]\n[*]\n[`id`]\n[x\ny]\n");
     EXPECT_NE(access(touched.c_str(), F_OK), 0);
 }
@@ -78,7 +71,7 @@ TEST_F(RunProgramTest, EnvironmentIsOursPlusTheGivenPairs) {
     run.arguments = {probe, out};
     run.environment = {"NUVA_TEST_REPLACED=new", "NUVA_TEST_ADDED=a b=c"};
     EXPECT_EQ(runProgram(run), 0);
-    EXPECT_EQ(contents(out), "kept|new|a b=c|1\n");
+    EXPECT_EQ(readFile(out), "kept|new|a b=c|1\n");
     unsetenv("NUVA_TEST_KEPT");
     unsetenv("NUVA_TEST_REPLACED");
 }
@@ -90,7 +83,7 @@ TEST_F(RunProgramTest, StandardStreamsAreTheNullDevice) {
     ProgramRun run;
     run.arguments = {probe, out};
     EXPECT_EQ(runProgram(run), 0);
-    EXPECT_EQ(contents(out), "/dev/null\n/dev/null\n/dev/null\n");
+    EXPECT_EQ(readFile(out), "/dev/null\n/dev/null\n/dev/null\n");
 }
 
 TEST_F(RunProgramTest, TimeoutKillsTheChildEvenWithAFakeClock) {
@@ -119,7 +112,7 @@ TEST_F(RunProgramTest, AFileSizeLimitStopsWritesAtItAndKeepsWhatCameBefore) {
     ASSERT_EQ(stat(out.c_str(), &info), 0);
     EXPECT_EQ(info.st_size, 4096);
     // The write failed instead of killing the writer (and dropping a core).
-    EXPECT_EQ(contents(out + ".status"), "1\n");
+    EXPECT_EQ(readFile(out + ".status"), "1\n");
 
     run.fileSizeLimit = 0;
     EXPECT_EQ(runProgram(run), 0);

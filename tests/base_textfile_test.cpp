@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "base/textfile.h"
+#include "tests/test_files.h"
 #include "tests/work_dir.h"
 
 namespace {
@@ -20,14 +20,8 @@ protected:
 
     std::string file(const std::string& name, const std::string& bytes) {
         std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
+        writeFile(path, bytes);
         return path;
-    }
-    std::string contents(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
     // Reads a page the way the renderer does: one line, then the end test.
     std::vector<std::string> pageLines(const std::string& bytes) {
@@ -281,14 +275,14 @@ TEST_F(TextFileTest, WrittenLinesEndInCrLfAndReadBack) {
     writeLine(h, "");
     writeLine(h, std::string("\0\x1a\n", 3));
     EXPECT_TRUE(closeFile(h));
-    EXPECT_EQ(contents(path), std::string(" pages/home.vek\r\n\r\n\0\x1a\n\r\n", 24));
+    EXPECT_EQ(readFile(path), std::string(" pages/home.vek\r\n\r\n\0\x1a\n\r\n", 24));
 
     openFile(h, path, FileMode::Input);
     EXPECT_EQ(readTextField(h), "pages/home.vek");
     closeFile(h);
 
     writeLine(h, "to a closed handle");
-    EXPECT_EQ(contents(path).size(), 24u);
+    EXPECT_EQ(readFile(path).size(), 24u);
 }
 
 TEST_F(TextFileTest, OutputThatCannotBeWritten) {
@@ -307,6 +301,26 @@ TEST_F(TextFileTest, OutputThatCannotBeWritten) {
     openFile(h, dir + "/fine", FileMode::Output);
     writeLine(h, "kept");
     EXPECT_TRUE(closeFile(h));
+}
+
+TEST_F(TextFileTest, SyncWritesOutWhatIsWaitingAndTellsOfLoss) {
+    const std::string path = dir + "/synced";
+    FileHandle h;
+    openFile(h, path, FileMode::Output);
+    writeLine(h, "home.vek");
+    EXPECT_TRUE(syncFile(h));
+    EXPECT_EQ(readFile(path), "home.vek\r\n");  // before the handle is closed
+    EXPECT_TRUE(closeFile(h));
+
+    openFile(h, "/dev/full", FileMode::Output);
+    writeLine(h, "lost");
+    EXPECT_FALSE(syncFile(h));
+    closeFile(h);
+
+    openFile(h, path, FileMode::Input);
+    EXPECT_FALSE(syncFile(h));  // nothing written through it to keep
+    closeFile(h);
+    EXPECT_FALSE(syncFile(h));
 }
 
 TEST_F(TextFileTest, BinaryReadsRawBytesAndCreatesMissingFiles) {
@@ -333,7 +347,7 @@ TEST_F(TextFileTest, BinaryReadsRawBytesAndCreatesMissingFiles) {
     EXPECT_EQ(b, 0);
     closeFile(h);
     EXPECT_EQ(access(missing.c_str(), F_OK), 0);
-    EXPECT_EQ(contents(missing), "");
+    EXPECT_EQ(readFile(missing), "");
 
     openFile(h, dir, FileMode::Binary);
     EXPECT_FALSE(isOpen(h));

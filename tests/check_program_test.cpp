@@ -3,9 +3,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
+#include "tests/test_files.h"
 #include "tests/work_dir.h"
 
 namespace {
@@ -28,7 +28,7 @@ Outcome runCheck(const std::string& arguments) {
 
 TEST(CheckProgram, CleanPageIsSilentWithStatusZero) {
     WorkDir work;
-    std::ofstream("clean.vek") << "$Hello\n|\n_home>home.vek\n";
+    writeFile("clean.vek", "$Hello\n|\n_home>home.vek\n");
     const Outcome run = runCheck("clean.vek");
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.status, 0);
@@ -36,8 +36,8 @@ TEST(CheckProgram, CleanPageIsSilentWithStatusZero) {
 
 TEST(CheckProgram, FindingsAreCompilerStyleLinesInFileOrder) {
     WorkDir work;
-    std::ofstream("a.vek") << "$ok\n#red\n";
-    std::ofstream("b.vek") << " $x\n";
+    writeFile("a.vek", "$ok\n#red\n");
+    writeFile("b.vek", " $x\n");
     const Outcome run = runCheck("a.vek b.vek");
     EXPECT_EQ(run.output,
               "a.vek:2: warning: \"red\" is not a number, so the colour counts as 0 (black); "
@@ -49,7 +49,7 @@ TEST(CheckProgram, FindingsAreCompilerStyleLinesInFileOrder) {
 
 TEST(CheckProgram, MissingFileIsNamedWithStatusOne) {
     WorkDir work;
-    std::ofstream("clean.vek") << "$Hello\n";
+    writeFile("clean.vek", "$Hello\n");
     const Outcome run = runCheck("missing.vek clean.vek");
     EXPECT_EQ(run.output, "nuva-check: missing.vek: cannot read: No such file or directory\n");
     EXPECT_EQ(run.status, 1);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "net/download.h"
-#include "net/downloader.h"
+#include "net/download_link.h"
+#include "net/transfer.h"
 #include "tests/renderer_fixture.h"
 
 namespace rendertest {
@@ -18,21 +18,9 @@ void recordTransfer(const std::string& outputName, const std::string&) {
     transfers.push_back(outputName);
 }
 
-// The scale-2 text drawn in colour 0 from (10, 320), one character per
-// 12-pixel cell, up to the surface's right edge.
-std::string messageText() {
-    std::string s;
-    for (int x = 10; x + 11 < surfaceWidth(); x += 12) {
-        bool glyph = true;
-        for (int k = 0; k < 6; ++k) glyph = glyph && surfacePixel(x + 2 * k, 322) == 0;
-        if (!glyph) break;
-        int code = 0;
-        for (int k = 0; k < 6; ++k) code |= surfacePixel(x + 2 * k, 324) == 0 ? 1 << k : 0;
-        for (int k = 0; k < 2; ++k) code |= surfacePixel(x + 2 * k, 326) == 0 ? 1 << (k + 6) : 0;
-        s += char(code);
-    }
-    return s;
-}
+// The message: scale-2 text in colour 0 drawn at (10, 320), so that its
+// glyphs' top row is y 322.
+std::string messageText() { return textAt(10, 322, 0, 2); }
 
 class DownloadMessageTest : public RendererTest {
 protected:

@@ -1,19 +1,16 @@
 // The text entry box, driven by scripted keys and mouse polls.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "document/page_state.h"
 #include "gfx/editbox.h"
 #include "gfx/font.h"
 #include "gfx/headless.h"
 #include "gfx/surface.h"
+#include "tests/test_font.h"
 #include "tests/work_dir.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 struct Poll {
@@ -27,10 +24,11 @@ MouseState left(int x, int y) { return MouseState{x, y, 0, 1}; }
 class EditBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::copy_file(fs::path(NUVA_SOURCE_DIR) / "SYS/FONT.DAT", "SYS/FONT.DAT");
+        writeTestFont();
         loadFont();
         useHeadless();
         openSurface(495, 430);
+        fillRectangle(0, 0, 494, 429, 9);  // so that nothing outside the box reads as text
         clearPageState();
     }
     void TearDown() override { loadFont(); }  // the font is gone with the directory
@@ -51,18 +49,9 @@ protected:
         });
         return editField(kX1, kY, kX2, text, 7, 0);
     }
-    // The interior's pixels, to compare with a box drawn by hand.
-    std::vector<uint8_t> interior() {
-        std::vector<uint8_t> pixels;
-        for (int y = kY + 1; y <= kY + 8; ++y)
-            for (int x = kX1 + 1; x <= kX2 - 1; ++x) pixels.push_back(surfacePixel(x, y));
-        return pixels;
-    }
-    std::vector<uint8_t> boxShowing(const std::string& shown) {
-        fillRectangle(kX1 + 1, kY + 1, kX2 - 1, kY + 8, 7);
-        drawText(shown, 0, kX1 + 2, kY + 1, 1);
-        return interior();
-    }
+    // The text the box shows: from two pixels right of its left edge, the
+    // glyphs' top row two pixels below its top edge.
+    std::string shown() { return textAt(kX1 + 2, kY + 2, 0); }
 
     static constexpr int kX1 = 1, kY = 420, kX2 = 350;  // the address bar
     WorkDir work;
@@ -113,12 +102,10 @@ TEST_F(EditBoxTest, ShowsTheLastCharactersThatFit) {
     for (char c : sixty) polls.push_back({kUp, std::string(1, c)});
     polls.push_back({kUp, ""});
     EXPECT_EQ(edit("", polls), sixty);
-    const std::vector<uint8_t> shown = interior();
-    EXPECT_EQ(shown, boxShowing(sixty.substr(2)));  // characters 3 to 60
+    EXPECT_EQ(shown(), sixty.substr(2));  // characters 3 to 60
 
     EXPECT_EQ(edit(sixty, {{kUp, "\b"}, {kUp, ""}}), sixty.substr(0, 59));
-    const std::vector<uint8_t> afterBackspace = interior();
-    EXPECT_EQ(afterBackspace, boxShowing(sixty.substr(1, 58)));  // 2 to 59
+    EXPECT_EQ(shown(), sixty.substr(1, 58));  // 2 to 59
 }
 
 TEST_F(EditBoxTest, KeysThatChangeNothingDrawNothing) {

@@ -3,19 +3,19 @@
 // moment. Past the script's end Escape is held, which ends the loop.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
 #include <unistd.h>
 
 #include "app/browser.h"
-#include "app/layout.h"
+#include "app/window_layout.h"
 #include "base/timer.h"
 #include "document/page_state.h"
 #include "document/renderer.h"
 #include "gfx/headless.h"
 #include "net/navigate.h"
+#include "tests/test_files.h"
 #include "tests/work_dir.h"
 
 namespace fs = std::filesystem;
@@ -29,15 +29,37 @@ struct Step {
     int polls = 1;        // how many polls see this step
 };
 
+// The pointer outside the window, no button down.
 const Step kRelease{};
-Step press(int x, int y) { return Step{x, y, 1, "", 0, "", 1}; }
+// The pointer at (x, y) with `buttons` down (1: the left alone).
+Step pointer(int x, int y, int buttons) {
+    Step step;
+    step.x = x;
+    step.y = y;
+    step.buttons = buttons;
+    return step;
+}
+Step press(int x, int y) { return pointer(x, y, 1); }
 // Keys typed while the pointer rests, lasting long enough for the box to
 // read each of them (one key per cycle).
 Step typing(int x, int y, int buttons, const std::string& keys) {
-    return Step{x, y, buttons, keys, 0, "", int(keys.size()) + 1};
+    Step step = pointer(x, y, buttons);
+    step.keys = keys;
+    step.polls = int(keys.size()) + 1;
+    return step;
 }
-Step specialKey(const std::string& key) { return Step{-1, -1, 0, "", 0, key, 2}; }
-Step atClock(double seconds) { return Step{-1, -1, 0, "", seconds, "", 2}; }
+Step specialKey(const std::string& key) {
+    Step step;
+    step.special = key;
+    step.polls = 2;
+    return step;
+}
+Step atClock(double seconds) {
+    Step step;
+    step.clock = seconds;
+    step.polls = 2;
+    return step;
+}
 
 class EventLoopTest : public ::testing::Test {
 protected:
@@ -48,9 +70,6 @@ protected:
         clearPageState();
     }
     void TearDown() override { useRealClock(); }
-    void writeFile(const std::string& name, const std::string& text) {
-        std::ofstream(name, std::ios::binary) << text;
-    }
     // Runs the loop over the script and returns how many polls it took.
     int run(const std::vector<Step>& steps) {
         std::vector<Step> script;
@@ -121,10 +140,33 @@ TEST_F(EventLoopTest, LinkHitRectangleIsStrict) {
     }
 }
 
+TEST_F(EventLoopTest, FieldAndSubmitHitRectanglesAreStrict) {
+    // The field's box is x 2..49, y 15..23; the button's x 50..86, y 16..23.
+    writeFile("form.vek", "[>result.vek\n||\n?q\n]&end\n");
+    struct Case { int x, y; bool field, submit; } cases[] = {
+        {3, 20, false, false}, {4, 20, true, false}, {48, 20, true, false},
+        {49, 20, false, false}, {10, 16, false, false}, {10, 17, true, false},
+        {10, 22, true, false}, {10, 23, false, false},
+        {50, 20, false, false}, {51, 20, false, true}, {85, 20, false, true},
+        {86, 20, false, false}, {60, 16, false, false}, {60, 17, false, true},
+        {60, 22, false, true}, {60, 23, false, false},
+    };
+    for (const Case& c : cases) {
+        clearPageState();
+        navigate("form.vek");
+        // Enter ends an edit that the press opened; "k" shows it was open.
+        run({press(c.x, c.y), typing(c.x, c.y, 0, "k\r"), kRelease});
+        EXPECT_EQ(page.location, c.submit ? "result.vek?q=&end" : "form.vek") << c.x << "," << c.y;
+        if (!c.submit) {
+            EXPECT_EQ(page.fields[1][1].value, c.field ? "k" : "") << c.x << "," << c.y;
+        }
+    }
+}
+
 TEST_F(EventLoopTest, LeftAndRightButtonsTogetherDoNothing) {
     writeFile("a.vek", linkPage("b.vek"));
     navigate("a.vek");
-    run({Step{10, 20, 3, "", 0, "", 1}, kRelease});
+    run({pointer(10, 20, 3), kRelease});
     EXPECT_EQ(page.location, "a.vek");
 }
 
@@ -255,8 +297,7 @@ TEST_F(EventLoopTest, SetHomeWritesTheLocationWithCrLf) {
     navigate("here.vek");
     run({press(80, 400), kRelease});
     EXPECT_EQ(page.homeLocation, "here.vek");
-    std::ifstream in("SYS/VEK.INI", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "here.vek\r\n");
+    EXPECT_EQ(readFile("SYS/VEK.INI"), "here.vek\r\n");
     EXPECT_FALSE(fs::exists("SYS/VEK.INI.new"));
 }
 
@@ -266,8 +307,7 @@ TEST_F(EventLoopTest, SetHomeThatCannotWriteLeavesTheOldSettings) {
     writeFile("here.vek", "$here\n");
     navigate("here.vek");
     run({press(80, 400), kRelease});
-    std::ifstream in("SYS/VEK.INI", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old.vek\r\n");
+    EXPECT_EQ(readFile("SYS/VEK.INI"), "old.vek\r\n");
 }
 
 TEST_F(EventLoopTest, IconHitRectanglesLeaveOutTheLeftAndTopLines) {

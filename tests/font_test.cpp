@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <vector>
 #include "gfx/font.h"
 #include "gfx/headless.h"
 #include "gfx/surface.h"
+#include "tests/test_files.h"
 #include "tests/work_dir.h"
 
 namespace {
@@ -15,12 +15,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // Glyphs of the test font, rows of '#' (lit) and '.'; all others blank.
-const char fullBlock = 1, topLeftDot = 2, rightColumn = 3, bothEdges = 4;
+const char kFullBlock = 1, kTopLeftDot = 2, kRightColumn = 3, kBothEdges = 4;
 const std::map<int, std::vector<std::string>> testGlyphs = {
-    {fullBlock, {"######", "######", "######", "######", "######", "######", "######", "######"}},
-    {topLeftDot, {"#.....", "......", "......", "......", "......", "......", "......", "......"}},
-    {rightColumn, {".....#", ".....#", ".....#", ".....#", ".....#", ".....#", ".....#", ".....#"}},
-    {bothEdges, {"#....#", "......", "......", "......", "......", "......", "......", "#....#"}},
+    {kFullBlock, {"######", "######", "######", "######", "######", "######", "######", "######"}},
+    {kTopLeftDot, {"#.....", "......", "......", "......", "......", "......", "......", "......"}},
+    {kRightColumn, {".....#", ".....#", ".....#", ".....#", ".....#", ".....#", ".....#", ".....#"}},
+    {kBothEdges, {"#....#", "......", "......", "......", "......", "......", "......", "#....#"}},
     {255, {"......", "......", "......", "......", "......", "......", "......", ".....#"}},
 };
 
@@ -50,7 +50,7 @@ protected:
         loadFont();  // blank again, so no later test sees this font
     }
     static void writeFont(const std::string& text) {
-        std::ofstream("SYS/FONT.DAT", std::ios::binary) << text;
+        writeFile("SYS/FONT.DAT", text);
         loadFont();
     }
     // The set of painted pixels, as a bounding box and a count.
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Rule, TextPlacementTest, ::testing::Values(
     // row -4 and rows 0..11 show (flooring would end them at row 9).
     PlacementCase{"\x01", 0, -7, 2, 0, 0, 11, 11, 12 * 12},
     // The loading message: 10 characters from (10, 320) at scale 5.
-    PlacementCase{std::string(10, fullBlock), 10, 320, 5, 10, 325, 309, 364, 300 * 40},
+    PlacementCase{std::string(10, kFullBlock), 10, 320, 5, 10, 325, 309, 364, 300 * 40},
     // Code 0 draws nothing and still advances by 6 cells.
     PlacementCase{std::string("\0\x02", 2), 0, -1, 1, 6, 0, 6, 0, 1},
     PlacementCase{std::string("\0\x02", 2), 0, 2, 3, 18, 3, 20, 5, 9},
@@ -155,7 +155,7 @@ TEST_F(FontTest, MissingFontDrawsNothing) {
     EXPECT_FALSE(fontHasGlyphs());
     fillRectangle(0, 0, 494, 429, 3);
     const auto before = snapshot();
-    drawText(std::string(80, fullBlock), 15, 0, 7, 1);
+    drawText(std::string(80, kFullBlock), 15, 0, 7, 1);
     drawText("\x02\x04", 15, 100, 100, 5);
     EXPECT_EQ(snapshot(), before);
 }

@@ -13,8 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const uint8_t background = 4;
-const int x0 = 100, y0 = 50;
+const uint8_t kBackground = 4;
+const int kX0 = 100, kY0 = 50;
 
 // Each test in a fresh working directory, restored after; the surface is
 // painted so that black and transparent pixels differ.
@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         useHeadless();
         openSurface(495, 430);
-        fillRectangle(0, 0, 494, 429, background);
+        fillRectangle(0, 0, 494, 429, kBackground);
     }
     static void writeIcon(const std::vector<uint8_t>& bytes) {
         std::ofstream("SYS/test.f5i", std::ios::binary)
@@ -40,7 +40,7 @@ protected:
     static int changedCount() {
         int n = 0;
         for (int y = 0; y < surfaceHeight(); ++y)
-            for (int x = 0; x < surfaceWidth(); ++x) n += surfacePixel(x, y) != background;
+            for (int x = 0; x < surfaceWidth(); ++x) n += surfacePixel(x, y) != kBackground;
         return n;
     }
     WorkDir work;
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(IconTest, AllSixteensDrawNothing) {
     writeIcon(std::vector<uint8_t>(1024, 16));
-    drawIcon("SYS/test.f5i", x0, y0);
+    drawIcon("SYS/test.f5i", kX0, kY0);
     EXPECT_EQ(changedCount(), 0);
 }
 
@@ -56,8 +56,8 @@ TEST_F(IconTest, FirstThirtyTwoBytesAreTheLeftmostColumn) {
     std::vector<uint8_t> bytes(1024, 16);
     std::fill(bytes.begin(), bytes.begin() + 32, 15);
     writeIcon(bytes);
-    drawIcon("SYS/test.f5i", x0, y0);
-    for (int j = 0; j < 32; ++j) EXPECT_EQ(surfacePixel(x0, y0 + j), 15) << "row " << j;
+    drawIcon("SYS/test.f5i", kX0, kY0);
+    for (int j = 0; j < 32; ++j) EXPECT_EQ(surfacePixel(kX0, kY0 + j), 15) << "row " << j;
     EXPECT_EQ(changedCount(), 32);
 }
 
@@ -66,9 +66,9 @@ TEST_F(IconTest, ByteNIsColumnNOver32RowNMod32) {
     bytes[33] = 9;           // column 1, row 1
     bytes[32 * 30 + 2] = 3;  // column 30, row 2
     writeIcon(bytes);
-    drawIcon("SYS/test.f5i", x0, y0);
-    EXPECT_EQ(surfacePixel(x0 + 1, y0 + 1), 9);
-    EXPECT_EQ(surfacePixel(x0 + 30, y0 + 2), 3);
+    drawIcon("SYS/test.f5i", kX0, kY0);
+    EXPECT_EQ(surfacePixel(kX0 + 1, kY0 + 1), 9);
+    EXPECT_EQ(surfacePixel(kX0 + 30, kY0 + 2), 3);
     EXPECT_EQ(changedCount(), 2);
 }
 
@@ -82,8 +82,8 @@ TEST_P(IconByteTest, OpaqueOnlyBelowSixteenAsASignedByte) {
     std::vector<uint8_t> bytes(1024, 16);
     bytes[0] = GetParam().byte;
     writeIcon(bytes);
-    drawIcon("SYS/test.f5i", x0, y0);
-    EXPECT_EQ(surfacePixel(x0, y0), GetParam().opaque ? GetParam().byte : background);
+    drawIcon("SYS/test.f5i", kX0, kY0);
+    EXPECT_EQ(surfacePixel(kX0, kY0), GetParam().opaque ? GetParam().byte : kBackground);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, IconByteTest, ::testing::Values(
@@ -92,37 +92,37 @@ INSTANTIATE_TEST_SUITE_P(Bytes, IconByteTest, ::testing::Values(
 
 TEST_F(IconTest, ShortFileEndsInBlack) {
     writeIcon(std::vector<uint8_t>(1000, 9));
-    drawIcon("SYS/test.f5i", x0, y0);
+    drawIcon("SYS/test.f5i", kX0, kY0);
     for (int i = 0; i <= 30; ++i)
-        for (int j = 0; j < 32; ++j) ASSERT_EQ(surfacePixel(x0 + i, y0 + j), 9) << i << "," << j;
-    for (int j = 0; j < 8; ++j) EXPECT_EQ(surfacePixel(x0 + 31, y0 + j), 9) << "row " << j;
-    for (int j = 8; j < 32; ++j) EXPECT_EQ(surfacePixel(x0 + 31, y0 + j), 0) << "row " << j;
+        for (int j = 0; j < 32; ++j) ASSERT_EQ(surfacePixel(kX0 + i, kY0 + j), 9) << i << "," << j;
+    for (int j = 0; j < 8; ++j) EXPECT_EQ(surfacePixel(kX0 + 31, kY0 + j), 9) << "row " << j;
+    for (int j = 8; j < 32; ++j) EXPECT_EQ(surfacePixel(kX0 + 31, kY0 + j), 0) << "row " << j;
 }
 
 TEST_F(IconTest, BytesAfterThe1024thAreNotRead) {
     std::vector<uint8_t> bytes(1024);
     for (size_t n = 0; n < bytes.size(); ++n) bytes[n] = uint8_t(n % 20);
     writeIcon(bytes);
-    drawIcon("SYS/test.f5i", x0, y0);
-    const auto exact = iconArea(x0, y0);
-    fillRectangle(0, 0, 494, 429, background);
+    drawIcon("SYS/test.f5i", kX0, kY0);
+    const auto exact = iconArea(kX0, kY0);
+    fillRectangle(0, 0, 494, 429, kBackground);
     bytes.resize(1500, 7);
     writeIcon(bytes);
-    drawIcon("SYS/test.f5i", x0, y0);
-    EXPECT_EQ(iconArea(x0, y0), exact);
+    drawIcon("SYS/test.f5i", kX0, kY0);
+    EXPECT_EQ(iconArea(kX0, kY0), exact);
 }
 
 TEST_F(IconTest, MissingFileIsCreatedEmptyAndDrawsABlackSquare) {
-    drawIcon("SYS/none.f5i", x0, y0);
-    EXPECT_EQ(iconArea(x0, y0), std::vector<uint8_t>(1024, 0));
+    drawIcon("SYS/none.f5i", kX0, kY0);
+    EXPECT_EQ(iconArea(kX0, kY0), std::vector<uint8_t>(1024, 0));
     EXPECT_EQ(changedCount(), 1024);
     ASSERT_TRUE(fs::exists("SYS/none.f5i"));
     EXPECT_EQ(fs::file_size("SYS/none.f5i"), 0u);
 }
 
 TEST_F(IconTest, FileThatCannotBeCreatedDrawsABlackSquare) {
-    drawIcon("no-such-dir/x.f5i", x0, y0);
-    EXPECT_EQ(iconArea(x0, y0), std::vector<uint8_t>(1024, 0));
+    drawIcon("no-such-dir/x.f5i", kX0, kY0);
+    EXPECT_EQ(iconArea(kX0, kY0), std::vector<uint8_t>(1024, 0));
     EXPECT_FALSE(fs::exists("no-such-dir"));
 }
 
@@ -133,7 +133,7 @@ TEST_F(IconTest, IconPartlyLeftOfTheSurfaceShowsItsRightHalf) {
     writeIcon(bytes);
     drawIcon("SYS/test.f5i", -16, 0);
     for (int x = 0; x < 16; ++x) EXPECT_EQ(surfacePixel(x, 0), (x + 16) / 2) << "column " << x;
-    EXPECT_EQ(surfacePixel(16, 0), background);
+    EXPECT_EQ(surfacePixel(16, 0), kBackground);
     EXPECT_EQ(changedCount(), 16 * 32);
 }
 

@@ -3,14 +3,9 @@
 // fresh working directory of its own.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,94 +14,36 @@
 #include "gfx/font.h"
 #include "gfx/headless.h"
 #include "gfx/surface.h"
-#include "net/download.h"
-#include "net/downloader.h"
+#include "net/download_link.h"
+#include "net/transfer.h"
 #include "net/navigate.h"
+#include "tests/fake_wget.h"
+#include "tests/test_files.h"
+#include "tests/test_font.h"
 #include "tests/work_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct WgetRun {
-    std::string wgetrc;
-    std::vector<std::string> arguments;  // without the program name
-};
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using Arguments = std::vector<std::string>;
 
 class NetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        oldPath = getenv("PATH") ? getenv("PATH") : "";
-        fs::create_directories(dir / "bin");
-        fs::copy_file(fs::path(NUVA_SOURCE_DIR) / "SYS/FONT.DAT", dir / "SYS/FONT.DAT");
-        writeFakeWget();
-        setenv("PATH", ((dir / "bin").string() + ":" + oldPath).c_str(), 1);
+        writeTestFont();
+        fakeWget.serve("");
         useHeadless();
         openSurface(495, 430);
         clearPageState();
         loadFont();
     }
-    void TearDown() override {
-        setenv("PATH", oldPath.c_str(), 1);
-    }
-
-    // Logs WGETRC, the argument count and the arguments, each ended by a NUL;
-    // honours "--" like the real one when looking for its output document.
-    void writeFakeWget() {
-        fs::path script = dir / "bin/wget";
-        writeFile(script,
-                  "#!/bin/sh\n"
-                  "printf '%s\\0' \"${WGETRC-unset}\" \"$#\" \"$@\" >> '" + (dir / "wget.log").string() + "'\n"
-                  "out=\n"
-                  "for a in \"$@\"; do\n"
-                  "  case \"$a\" in\n"
-                  "    --) break ;;\n"
-                  "    --output-document=*) out=${a#--output-document=} ;;\n"
-                  "  esac\n"
-                  "done\n"
-                  "[ -n \"$out\" ] && cat '" + (dir / "fetched").string() + "' > \"$out\"\n"
-                  "exit 0\n");
-        fs::permissions(script, fs::perms::owner_all);
-        writeFile(dir / "fetched", "");
-    }
-    void serve(const std::string& text) { writeFile(dir / "fetched", text); }
-
-    std::vector<WgetRun> wgetRuns() {
-        std::string log = readFile(dir / "wget.log");
-        std::vector<std::string> items;
-        for (size_t start = 0, end; (end = log.find('\0', start)) != std::string::npos; start = end + 1)
-            items.push_back(log.substr(start, end - start));
-        std::vector<WgetRun> runs;
-        for (size_t i = 0; i + 1 < items.size();) {
-            WgetRun run{items[i], {}};
-            size_t count = std::stoul(items[i + 1]);
-            i += 2;
-            for (size_t k = 0; k < count && i < items.size(); ++k) run.arguments.push_back(items[i++]);
-            runs.push_back(run);
-        }
-        return runs;
-    }
-    std::vector<std::string> argumentsFor(const std::string& output, const std::string& location) {
-        std::vector<std::string> expected = {"--user-agent=NUVA/3", "--output-document=" + output};
-        if (!location.empty() && location[0] == '-') expected.push_back("--");
-        expected.push_back(location);
-        return expected;
-    }
+    void serve(const std::string& text) { fakeWget.serve(text); }
+    std::vector<WgetRun> wgetRuns() { return fakeWget.runs(); }
 
     WorkDir work;
     const fs::path dir = work.path();
-    std::string oldPath;
+    FakeWget fakeWget{dir};
 };
 
 // The transfer settings are the program's own: a private file outside the
@@ -149,23 +86,12 @@ TEST_F(NetTest, AddressBarShowsTheLast57Characters) {
     setPixel(1, 424, 5);    // the frame left and right of the bar stays
     setPixel(350, 424, 5);
     navigate(location);
-    auto bar = [] {
-        std::vector<int> pixels;
-        for (int y = 419; y <= 430; ++y)
-            for (int x = 0; x <= 351; ++x) pixels.push_back(surfacePixel(x, y));
-        return pixels;
-    };
-    std::vector<int> shown = bar();
-    auto reference = [&](const std::string& text) {
-        fillRectangle(2, 421, 349, 428, 7);
-        drawText(text, 0, 3, 421, 1);
-        return bar();
-    };
     EXPECT_EQ(surfacePixel(1, 424), 5);
     EXPECT_EQ(surfacePixel(350, 424), 5);
     EXPECT_EQ(surfacePixel(349, 428), 7);
-    EXPECT_EQ(shown, reference(location.substr(3)));
-    EXPECT_NE(shown, reference(location.substr(0, 57)));
+    // From x 3 on, the glyphs' top row one pixel below the bar's interior
+    // top; the 58th cell would reach past the interior.
+    EXPECT_EQ(textAt(3, 422, 0, 1, 58), location.substr(3));
 }
 
 struct SchemeCase {
@@ -188,13 +114,14 @@ TEST_P(NavigateSchemeTest, OnlyLowerCaseHttpIsFetched) {
     std::vector<WgetRun> runs = wgetRuns();
     if (GetParam().remote) {
         ASSERT_EQ(runs.size(), 1u);
-        EXPECT_EQ(runs[0].arguments, argumentsFor("SYS/VEKT00.VEK", location));
+        const Arguments expected = {"--user-agent=NUVA/3", "--output-document=SYS/VEKT00.VEK", location};
+        EXPECT_EQ(runs[0].arguments, expected);
         expectPrivateSettings(runs[0].wgetrc, dir);
         EXPECT_EQ(readFile("SYS/VEKT00.VEK"), "_fetched>from-wget\r\n");
     } else {
         EXPECT_TRUE(runs.empty());
     }
-    EXPECT_EQ(page.links[1].kind, Navigate);
+    EXPECT_EQ(page.links[1].kind, LinkKind::Navigate);
     EXPECT_EQ(page.links[1].target, GetParam().remote ? "from-wget" : "from-disk");
 }
 
@@ -221,23 +148,66 @@ TEST_F(NetTest, NavigationEmptiesFieldsAndCancelsTheRefresh) {
     EXPECT_EQ(page.scrollRow, 0);
 }
 
-// Texts a shell would run or wget would read as options.
-const std::vector<std::string> kHostile = {
-    "$(touch PWNED)", "`touch PWNED`", "\"; touch PWNED; \"", "'; touch PWNED; '",
-    "-O PWNED", "--output-document=PWNED", "a b\tc", "x|touch PWNED&"};
+// A text a shell would run or wget would read as options, used as a
+// fragment location, in a remote page's location and as a download target,
+// and the arguments wget must get for each, after the user agent.
+struct HostileCase {
+    std::string text;
+    Arguments fragment, page, download;
+};
+
+const std::vector<HostileCase> kHostile = {
+    {"$(touch PWNED)",
+     {"--output-document=SYS/VEKT01.VEK", "$(touch PWNED)"},
+     {"--output-document=SYS/VEKT00.VEK", "http://h/$(touch PWNED)"},
+     {"--output-document=$(touch PWNED)", "$(touch PWNED)"}},
+    {"`touch PWNED`",
+     {"--output-document=SYS/VEKT01.VEK", "`touch PWNED`"},
+     {"--output-document=SYS/VEKT00.VEK", "http://h/`touch PWNED`"},
+     {"--output-document=`touch PWNED`", "`touch PWNED`"}},
+    {"\"; touch PWNED; \"",
+     {"--output-document=SYS/VEKT01.VEK", "\"; touch PWNED; \""},
+     {"--output-document=SYS/VEKT00.VEK", "http://h/\"; touch PWNED; \""},
+     {"--output-document=\"; touch PWNED; \"", "\"; touch PWNED; \""}},
+    {"'; touch PWNED; '",
+     {"--output-document=SYS/VEKT01.VEK", "'; touch PWNED; '"},
+     {"--output-document=SYS/VEKT00.VEK", "http://h/'; touch PWNED; '"},
+     {"--output-document='; touch PWNED; '", "'; touch PWNED; '"}},
+    // A location that starts with "-" comes after "--", so it is no option.
+    {"-O PWNED",
+     {"--output-document=SYS/VEKT01.VEK", "--", "-O PWNED"},
+     {"--output-document=SYS/VEKT00.VEK", "http://h/-O PWNED"},
+     {"--output-document=-O PWNED", "--", "-O PWNED"}},
+    {"--output-document=PWNED",
+     {"--output-document=SYS/VEKT01.VEK", "--", "--output-document=PWNED"},
+     {"--output-document=SYS/VEKT00.VEK", "http://h/--output-document=PWNED"},
+     {"--output-document=--output-document=PWNED", "--", "--output-document=PWNED"}},
+    {"a b\tc",
+     {"--output-document=SYS/VEKT01.VEK", "a b\tc"},
+     {"--output-document=SYS/VEKT00.VEK", "http://h/a b\tc"},
+     {"--output-document=a b\tc", "a b\tc"}},
+    {"x|touch PWNED&",
+     {"--output-document=SYS/VEKT01.VEK", "x|touch PWNED&"},
+     {"--output-document=SYS/VEKT00.VEK", "http://h/x|touch PWNED&"},
+     {"--output-document=x|touch PWNED&", "x|touch PWNED&"}},
+};
+
+Arguments withAgent(Arguments arguments) {
+    arguments.insert(arguments.begin(), "--user-agent=NUVA/3");
+    return arguments;
+}
 
 TEST_F(NetTest, HostileTextsReachWgetAsOneLiteralArgument) {
-    for (const std::string& text : kHostile) {
-        fs::remove("wget.log");
-        runDownloader("SYS/VEKT01.VEK", text, TransferKind::Page);
-        navigate("http://h/" + text);
-        const std::string name = downloadName(text);
-        downloadFile(text);
+    for (const HostileCase& c : kHostile) {
+        fakeWget.clearRuns();
+        runDownloader("SYS/VEKT01.VEK", c.text, TransferKind::Page);
+        navigate("http://h/" + c.text);
+        downloadFile(c.text);
         std::vector<WgetRun> runs = wgetRuns();
-        ASSERT_EQ(runs.size(), 3u) << text;
-        EXPECT_EQ(runs[0].arguments, argumentsFor("SYS/VEKT01.VEK", text));
-        EXPECT_EQ(runs[1].arguments, argumentsFor("SYS/VEKT00.VEK", "http://h/" + text));
-        EXPECT_EQ(runs[2].arguments, argumentsFor(name, text));
+        ASSERT_EQ(runs.size(), 3u) << c.text;
+        EXPECT_EQ(runs[0].arguments, withAgent(c.fragment));
+        EXPECT_EQ(runs[1].arguments, withAgent(c.page));
+        EXPECT_EQ(runs[2].arguments, withAgent(c.download));
     }
     EXPECT_FALSE(fs::exists("PWNED"));
 }
@@ -250,21 +220,22 @@ TEST_F(NetTest, HostileTextsInAPageStayLiteral) {
               "^two>http://h/\"; touch PWNED; \"\r\n"
               "^three>--output-document=PWNED\r\n");
     navigate("hostile");
-    ASSERT_EQ(page.links[3].kind, Download);
+    ASSERT_EQ(page.links[3].kind, LinkKind::Download);
     const std::vector<LinkEntry> links = {page.links[1], page.links[2], page.links[3]};
-    std::vector<std::string> names;
     for (const LinkEntry& link : links) {
-        names.push_back(downloadName(link.target));
-        if (link.kind == Navigate) navigate(link.target);
+        if (link.kind == LinkKind::Navigate) navigate(link.target);
         else downloadFile(link.target);
     }
     std::vector<WgetRun> runs = wgetRuns();
     ASSERT_EQ(runs.size(), 5u);
-    EXPECT_EQ(runs[0].arguments, argumentsFor("SYS/VEKT01.VEK", "$(touch PWNED)"));
-    EXPECT_EQ(runs[1].arguments, argumentsFor("SYS/VEKT02.VEK", "-O PWNED"));
-    EXPECT_EQ(runs[2].arguments, argumentsFor("SYS/VEKT00.VEK", "http://h/`touch PWNED`"));
-    EXPECT_EQ(runs[3].arguments, argumentsFor("\"; touch PWNED; \"", "http://h/\"; touch PWNED; \""));
-    EXPECT_EQ(runs[4].arguments, argumentsFor("--output-document=PWNED", "--output-document=PWNED"));
+    const std::vector<Arguments> expected = {
+        {"--output-document=SYS/VEKT01.VEK", "$(touch PWNED)"},
+        {"--output-document=SYS/VEKT02.VEK", "--", "-O PWNED"},
+        {"--output-document=SYS/VEKT00.VEK", "http://h/`touch PWNED`"},
+        {"--output-document=\"; touch PWNED; \"", "http://h/\"; touch PWNED; \""},
+        {"--output-document=--output-document=PWNED", "--", "--output-document=PWNED"},
+    };
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(runs[i].arguments, withAgent(expected[i])) << i;
     EXPECT_FALSE(fs::exists("PWNED"));
 }
 
@@ -314,7 +285,7 @@ TEST_F(NetTest, DownloadSavesTheTargetUnderItsName) {
     downloadFile("http://h/files/a.zip");
     std::vector<WgetRun> runs = wgetRuns();
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].arguments, argumentsFor("a.zip", "http://h/files/a.zip"));
+    EXPECT_EQ(runs[0].arguments, withAgent({"--output-document=a.zip", "http://h/files/a.zip"}));
     expectPrivateSettings(runs[0].wgetrc, dir);
     EXPECT_EQ(readFile("a.zip"), "zip bytes");
 }
@@ -339,9 +310,9 @@ TEST_F(NetTest, DownloadOfNoUsableNameWritesNothingButShowsThePageAgain) {
     writeFile("here", "_link>somewhere\r\n");
     navigate("here");
     for (const char* target : {"http://h/dir/", "http://h/..", "."}) {
-        page.links[1].kind = None;
+        page.links[1].kind = LinkKind::None;
         downloadFile(target);
-        EXPECT_EQ(page.links[1].kind, Navigate) << target;
+        EXPECT_EQ(page.links[1].kind, LinkKind::Navigate) << target;
     }
     EXPECT_TRUE(wgetRuns().empty());
 }
@@ -358,13 +329,13 @@ TEST_F(NetTest, DownloadShowsThePageAgainWhereItWas) {
     page.fields[1][1].value = "typed";
     page.scrollRow = 16;
     renderPage();
-    page.links[1].kind = None;
+    page.links[1].kind = LinkKind::None;
     serve("data");
     downloadFile("http://h/f.txt");
     EXPECT_EQ(readFile("f.txt"), "data");
     EXPECT_EQ(page.scrollRow, 16);
     EXPECT_EQ(page.fields[1][1].value, "typed");
-    EXPECT_EQ(page.links[1].kind, Navigate);
+    EXPECT_EQ(page.links[1].kind, LinkKind::Navigate);
     EXPECT_EQ(page.links[1].row, 15);
     EXPECT_EQ(page.location, "long");
 }

@@ -12,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
@@ -25,21 +24,15 @@
 #include "gfx/font.h"
 #include "gfx/headless.h"
 #include "gfx/surface.h"
-#include "net/download.h"
-#include "net/downloader.h"
+#include "net/download_link.h"
+#include "net/transfer.h"
 #include "net/navigate.h"
+#include "tests/test_files.h"
 #include "tests/work_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct Request {
     std::string path, userAgent;
@@ -177,7 +170,7 @@ TEST_F(RealWgetTest, FetchesAPageItsIncludeAndADownload) {
     EXPECT_EQ(readFile("SYS/VEKT00.VEK"), server.bodies["/page"]);
     EXPECT_EQ(readFile("SYS/VEKT01.VEK"), "fragment text\r\n");
     EXPECT_EQ(page.includes[1].location, server.url("/frag"));
-    ASSERT_EQ(page.links[1].kind, Download);
+    ASSERT_EQ(page.links[1].kind, LinkKind::Download);
     ASSERT_EQ(page.links[1].target, server.url("/files/data.bin"));
 
     downloadFile(page.links[1].target);

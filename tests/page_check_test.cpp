@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "check/check.h"
 #include "check/check_internal.h"
+#include "tests/test_files.h"
 #include "tests/work_dir.h"
 
 namespace {
@@ -22,10 +22,6 @@ std::string rep(int n, const std::string& s) {
     std::string out;
     for (int i = 0; i < n; ++i) out += s;
     return out;
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 Found check(const std::string& path, CheckMode mode) {
@@ -136,8 +132,7 @@ TEST(PageCheck, BranchingAgreesWithFreshPasses) {
     for (const Case& c : cases()) pages.push_back(c.page);
     const auto corpus = std::filesystem::path(NUVA_SOURCE_DIR) / "fuzz/corpus/fuzz_renderer";
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        pages.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        pages.push_back(readFile(entry.path()));
     }
     for (uint32_t seed = 1; seed <= 30; ++seed) pages.push_back(randomPage(seed));
     for (size_t i = 0; i < pages.size(); ++i) {

@@ -25,7 +25,7 @@ void fillEverything() {
     page.refreshTarget = "t";
     page.pageTextColour = 12;
     page.pageFillColour = 3;
-    for (int i = 1; i <= kLinkCount; ++i) page.links[i] = {5, 6, 7, Navigate, "target"};
+    for (int i = 1; i <= kLinkCount; ++i) page.links[i] = {5, 6, 7, LinkKind::Navigate, "target"};
     for (int f = 1; f <= kFormCount; ++f) {
         page.forms[f] = {10, 11, "action", "suffix"};
         for (int k = 1; k <= kFieldsPerForm; ++k) page.fields[f][k] = {20, 21, "value", "name", 4, 5};
@@ -51,14 +51,14 @@ TEST(PageState, ResetForNavigationClearsThePerPageState) {
     EXPECT_EQ(page.atEnd, 1);
     EXPECT_EQ(page.refreshTarget, "t");
     EXPECT_EQ(page.location, "loc");
-    EXPECT_EQ(page.links[50].kind, Navigate);
+    EXPECT_EQ(page.links[50].kind, LinkKind::Navigate);
 }
 
 TEST(PageState, ResetForPassClearsOnlyTheTableKeysAndRows) {
     fillEverything();
     resetForPass();
     for (int i = 1; i <= kLinkCount; ++i) {
-        EXPECT_EQ(page.links[i].kind, None);
+        EXPECT_EQ(page.links[i].kind, LinkKind::None);
         EXPECT_EQ(page.links[i].target, "target");
     }
     for (int f = 1; f <= kFormCount; ++f) {
@@ -124,7 +124,7 @@ TEST_F(PageTablesTest, LinksRegisterWhileDrawnUpToFifty) {
     EXPECT_EQ(rowText(0), rep(51, 'L'));
     for (int i = 1; i <= 50; ++i) {
         const LinkEntry& l = page.links[i];
-        EXPECT_EQ(l.kind, Navigate);
+        EXPECT_EQ(l.kind, LinkKind::Navigate);
         EXPECT_EQ(l.target, "t" + std::to_string(i));
         EXPECT_EQ(l.x, 6 * (i - 1));
         EXPECT_EQ(l.row, 0);
@@ -135,14 +135,15 @@ TEST_F(PageTablesTest, LinksRegisterWhileDrawnUpToFifty) {
 }
 
 TEST_F(PageTablesTest, LinkPlacementAndRegistration) {
-    struct Case { const char* name; Lines page; int x, row, length, kind; const char* target; };
+    struct Case { const char* name; Lines page; int x, row, length; LinkKind kind; const char* target; };
     const std::vector<Case> cases = {
         {"download link that just fits", {"$" + rep(75, 'a'), "^file>http://h/f.zip"},
-         450, 0, 4, Download, "http://h/f.zip"},
+         450, 0, 4, LinkKind::Download, "http://h/f.zip"},
         {"link that does not fit breaks first", {"$" + rep(76, 'a'), "_abcd>t"}, 0, 1, 4,
-         Navigate, "t"},
-        {"no > : empty label, whole target", {"$ab", "_nolabel"}, 12, 0, 0, Navigate, "nolabel"},
-        {"later > belong to the target", {"_a>b>c"}, 0, 0, 1, Navigate, "b>c"},
+         LinkKind::Navigate, "t"},
+        {"no > : empty label, whole target", {"$ab", "_nolabel"}, 12, 0, 0, LinkKind::Navigate,
+         "nolabel"},
+        {"later > belong to the target", {"_a>b>c"}, 0, 0, 1, LinkKind::Navigate, "b>c"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,7 +154,7 @@ TEST_F(PageTablesTest, LinkPlacementAndRegistration) {
         EXPECT_EQ(l.length, c.length);
         EXPECT_EQ(l.kind, c.kind);
         EXPECT_EQ(l.target, c.target);
-        EXPECT_EQ(page.links[2].kind, None);
+        EXPECT_EQ(page.links[2].kind, LinkKind::None);
     }
     fillRectangle(0, 0, 494, 429, kStale);
     render({"_nolabel"});  // its underline runs leftwards from X + 1 to X - 1
@@ -215,7 +216,7 @@ TEST_F(PageTablesTest, AboveTheWindowFormsRegisterWithoutRowsAndLinksNotAtAll) {
     EXPECT_EQ(page.forms[2].row, 1);
     EXPECT_EQ(page.links[1].target, "t");
     EXPECT_EQ(page.links[1].row, 1);
-    EXPECT_EQ(page.links[2].kind, None);
+    EXPECT_EQ(page.links[2].kind, LinkKind::None);
 }
 
 TEST_F(PageTablesTest, IncludesAreFetchedOncePerPageIntoFourSlots) {

@@ -222,11 +222,11 @@ TEST_F(RendererTest, EndOfPageClearsTheRestOfTheWindowOnly) {
 }
 
 TEST_F(RendererTest, APassThatNeverReachesTheWindowDrawsNothing) {
-    page.links[1].kind = Navigate;
+    page.links[1].kind = LinkKind::Navigate;
     render(sixtyRows(), 64);
     EXPECT_TRUE(rectIs(0, 0, 494, 429, kStale));
     EXPECT_EQ(page.atEnd, 0);
-    EXPECT_EQ(page.links[1].kind, None);
+    EXPECT_EQ(page.links[1].kind, LinkKind::None);
 }
 
 TEST_F(RendererTest, LinkNotFittingOnTheLastRowIsDroppedWithTheWindowFull) {
@@ -236,7 +236,7 @@ TEST_F(RendererTest, LinkNotFittingOnTheLastRowIsDroppedWithTheWindowFull) {
     render(lines);
     EXPECT_EQ(rowText(47), rep(75, 'a'));
     EXPECT_TRUE(rectIs(452, 376, 482, 383, 0));
-    EXPECT_EQ(page.links[1].kind, None);
+    EXPECT_EQ(page.links[1].kind, LinkKind::None);
     EXPECT_EQ(page.atEnd, 0);
 }
 
@@ -259,14 +259,14 @@ TEST_F(RendererTest, MissingOrEmptyPagesClearTheWindow) {
         SCOPED_TRACE(c.name);
         fillRectangle(0, 0, 494, 429, kStale);
         if (c.file) writeFile(c.file, c.bytes);
-        page.links[1].kind = Navigate;
+        page.links[1].kind = LinkKind::Navigate;
         page.forms[1].action = "a";
         page.location = c.location;
         renderPage();
         EXPECT_TRUE(rectIs(2, 0, 482, 383, 0));
         EXPECT_TRUE(rectIs(0, 0, 1, 383, kStale));
         EXPECT_EQ(page.atEnd, 1);
-        EXPECT_EQ(page.links[1].kind, None);
+        EXPECT_EQ(page.links[1].kind, LinkKind::None);
         EXPECT_EQ(page.forms[1].action, "");
     }
     page.location = "http://h/p";

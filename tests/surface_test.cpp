@@ -357,10 +357,10 @@ TEST_F(SurfaceTest, ChangedRowsAreRecordedOnceEach) {
     EXPECT_EQ(bottom, 429);
 }
 
-const SurfaceBackEnd noWindow = {[](int, int) { return false; }, nullptr, nullptr, nullptr};
+const SurfaceBackEnd kNoWindow = {[](int, int) { return false; }, nullptr, nullptr, nullptr};
 
 TEST_F(SurfaceTest, NoWindowMeansDrawingDoesNothing) {
-    installBackEnd(&noWindow);
+    installBackEnd(&kNoWindow);
     openSurface(495, 430);
     fillRectangle(0, 0, 494, 429, 7);
     setPixel(1, 1, 7);

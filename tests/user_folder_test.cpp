@@ -5,26 +5,18 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/user_folder.h"
+#include "tests/test_files.h"
 #include "tests/work_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void put(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    writeFile(path, text);
 }
 
 // An installed share/nuva/ of the given version whose files all say `tag`.
@@ -46,8 +38,8 @@ TEST_F(UserFolder, FirstStartCopiesTheAssetsAndNamesTheWelcomePage) {
     installAssets(assets, "3.0", "new");
     ASSERT_TRUE(prepareUserFolder(assets.string(), folder.string(), error)) << error;
     for (const char* name : {"SYS/VERSION", "SYS/FONT.DAT", "SYS/home.f5i", "welcome.vek", "demo/text.vek"})
-        EXPECT_EQ(slurp(folder / name), slurp(assets / name)) << name;
-    EXPECT_EQ(slurp(folder / "SYS/VEK.INI"), std::string(kWelcomePage) + "\r\n");
+        EXPECT_EQ(readFile(folder / name), readFile(assets / name)) << name;
+    EXPECT_EQ(readFile(folder / "SYS/VEK.INI"), std::string(kWelcomePage) + "\r\n");
     EXPECT_FALSE(fs::exists(assets / "SYS/VEK.INI")) << "the installed tree must stay as installed";
 }
 
@@ -58,9 +50,9 @@ TEST_F(UserFolder, LaterStartsKeepWhatTheUserHas) {
     put(folder / "welcome.vek", "edited");
     put(folder / "notes.txt", "a download");
     ASSERT_TRUE(prepareUserFolder(assets.string(), folder.string(), error)) << error;
-    EXPECT_EQ(slurp(folder / "SYS/VEK.INI"), "mine.vek\r\n");
-    EXPECT_EQ(slurp(folder / "welcome.vek"), "edited");
-    EXPECT_EQ(slurp(folder / "notes.txt"), "a download");
+    EXPECT_EQ(readFile(folder / "SYS/VEK.INI"), "mine.vek\r\n");
+    EXPECT_EQ(readFile(folder / "welcome.vek"), "edited");
+    EXPECT_EQ(readFile(folder / "notes.txt"), "a download");
 }
 
 TEST_F(UserFolder, OnlyNewerAssetsReplaceOlderOnesAndNeverTheSettings) {
@@ -82,9 +74,9 @@ TEST_F(UserFolder, OnlyNewerAssetsReplaceOlderOnesAndNeverTheSettings) {
         put(folder / "SYS/VEK.INI", "mine.vek\r\n");
         if (*c.had) put(folder / "SYS/VERSION", std::string(c.had) + "\r\n");
         ASSERT_TRUE(prepareUserFolder(assets.string(), folder.string(), error)) << error;
-        EXPECT_EQ(slurp(folder / "SYS/FONT.DAT"), c.replaced ? "new SYS/FONT.DAT" : "old");
+        EXPECT_EQ(readFile(folder / "SYS/FONT.DAT"), c.replaced ? "new SYS/FONT.DAT" : "old");
         EXPECT_EQ(fs::exists(folder / "demo/text.vek"), c.replaced);
-        EXPECT_EQ(slurp(folder / "SYS/VEK.INI"), "mine.vek\r\n");
+        EXPECT_EQ(readFile(folder / "SYS/VEK.INI"), "mine.vek\r\n");
     }
 }
 
@@ -97,17 +89,17 @@ TEST_F(UserFolder, AnUpgradeCutShortIsMadeAgainNextTime) {
     fs::create_directory(folder / "welcome.vek");
     EXPECT_FALSE(prepareUserFolder(assets.string(), folder.string(), error));
     EXPECT_NE(error.find("welcome.vek"), std::string::npos) << error;
-    EXPECT_EQ(slurp(folder / "SYS/VERSION"), "3.0\r\n");
+    EXPECT_EQ(readFile(folder / "SYS/VERSION"), "3.0\r\n");
     fs::remove(folder / "welcome.vek");
     ASSERT_TRUE(prepareUserFolder(assets.string(), folder.string(), error)) << error;
-    EXPECT_EQ(slurp(folder / "welcome.vek"), "new welcome.vek");
-    EXPECT_EQ(slurp(folder / "SYS/VERSION"), "3.1\r\n");
+    EXPECT_EQ(readFile(folder / "welcome.vek"), "new welcome.vek");
+    EXPECT_EQ(readFile(folder / "SYS/VERSION"), "3.1\r\n");
 }
 
 TEST_F(UserFolder, ATreeInstalledIntoTheUserFolderIsUsedInPlace) {
     installAssets(assets, "3.0", "new");
     ASSERT_TRUE(prepareUserFolder(assets.string(), assets.string(), error)) << error;
-    EXPECT_EQ(slurp(assets / "SYS/VEK.INI"), std::string(kWelcomePage) + "\r\n");
+    EXPECT_EQ(readFile(assets / "SYS/VEK.INI"), std::string(kWelcomePage) + "\r\n");
     for (const auto& entry : fs::recursive_directory_iterator(assets))
         EXPECT_EQ(entry.path().string().find(".new"), std::string::npos) << entry.path();
 }
@@ -130,7 +122,7 @@ TEST_F(UserFolder, AnEarlierFolderServesWhenTheAssetsAreGone) {
     fs::remove_all(dir.path() / "usr");
     EXPECT_TRUE(prepareUserFolder(assets.string(), folder.string(), error)) << error;
     EXPECT_TRUE(prepareUserFolder("", folder.string(), error)) << error;
-    EXPECT_EQ(slurp(folder / "SYS/FONT.DAT"), "new SYS/FONT.DAT");
+    EXPECT_EQ(readFile(folder / "SYS/FONT.DAT"), "new SYS/FONT.DAT");
 }
 
 // Sets or clears an environment variable for one test and restores it.

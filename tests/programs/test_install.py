@@ -164,10 +164,8 @@ class InstalledNuva(winlib.ProgramTest):
         return r
 
     def shot(self, folder, page):
-        out = os.path.join(self.fresh(), "expected.png")
-        done = run([os.path.join(self.prefix, "bin", "nuva-shot"), page, out], cwd=folder)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        return winlib.read_png(out)
+        return winlib.shot(folder, (page,), out=os.path.join(self.fresh(), "expected.png"),
+                           nuva_shot=os.path.join(self.prefix, "bin", "nuva-shot"))
 
     def test_started_elsewhere_it_shows_the_welcome_page_from_a_folder_of_its_own(self):
         start, home = self.fresh(), self.fresh()
@@ -183,7 +181,7 @@ class InstalledNuva(winlib.ProgramTest):
         with open(os.path.join(own, "SYS", "VEK.INI"), "rb") as f:
             self.assertEqual(f.read(), b"welcome.vek\r\n")
         expected = self.shot(own, "welcome.vek")
-        r.wait_screen(lambda image: not winlib.differences(image, expected), timeout=10,
+        r.wait_screen(winlib.matches(expected), timeout=10,
                       what="the welcome page as nuva-shot draws it")
         r.hold_key("Escape")
         self.assertEqual(r.wait_exit(5), 0)

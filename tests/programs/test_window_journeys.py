@@ -107,10 +107,6 @@ def read_text(path):
         return ""
 
 
-def matches(expected):
-    return lambda image: not winlib.differences(image, expected, limit=1)
-
-
 class Journeys(winlib.ProgramTest):
     @classmethod
     def setUpClass(cls):
@@ -153,26 +149,23 @@ class Journeys(winlib.ProgramTest):
         args = args[:-1] + (self.location(args[-1]),)
         if args not in self.shots:
             work = self.workdir(self.pages, ini="home.vek")
-            out = os.path.join(work, "expected.png")
-            done = subprocess.run([winlib.program("nuva-shot")] + list(args) + [out],
-                                  cwd=work, capture_output=True, timeout=30)
-            self.assertEqual(done.returncode, 0, done.stderr)
+            picture = winlib.shot(work, args)
             if args[-1].startswith("http://"):
                 # A failed fetch would make both pictures the same empty page.
                 self.assertTrue(read_text(os.path.join(work, "SYS", "VEKT00.VEK")),
                                 "nuva-shot fetched nothing from " + args[-1])
-            self.shots[args] = winlib.read_png(out)
+            self.shots[args] = picture
         image = self.shots[args]
         return winlib.Image(image.width, image.height, image.rgb)
 
     def start_at(self, home="home.vek"):
         r = self.start((), self.workdir(self.pages, ini=home))
         r.wait_window()
-        r.wait_screen(matches(self.shot(home)), what="the start page " + home)
+        r.wait_screen(winlib.matches(self.shot(home)), what="the start page " + home)
         return r
 
     def expect(self, r, expected, what, timeout=5):
-        return r.wait_screen(matches(expected), timeout=timeout, what=what)
+        return r.wait_screen(winlib.matches(expected), timeout=timeout, what=what)
 
     def requests(self):
         """The server's log so far, as [path, user agent] pairs."""
@@ -187,9 +180,9 @@ class Journeys(winlib.ProgramTest):
         r.xvfb.run(["xdotool", "click", "1"])
         released = time.monotonic()
         deadline = released + 10
-        while not matches(expected)(r.screenshot()):
+        while not winlib.matches(expected)(r.screenshot()):
             if time.monotonic() > deadline:
-                r.wait_screen(matches(expected), timeout=0, what="the linked page")
+                r.wait_screen(winlib.matches(expected), timeout=0, what="the linked page")
         return round((time.monotonic() - released) * 1000)
 
     # -- journeys

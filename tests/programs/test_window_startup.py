@@ -137,12 +137,8 @@ class FirstScreen(winlib.ProgramTest):
     def shot(self, args):
         """nuva-shot's picture of the home page in a directory like the
         program's own."""
-        work = self.workdir({"home.vek": HOME_PAGE}, ini="home.vek")
-        out = os.path.join(work, "expected.png")
-        done = subprocess.run([winlib.program("nuva-shot")] + list(args) + ["home.vek", out],
-                              cwd=work, capture_output=True, timeout=30)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        return winlib.read_png(out)
+        return winlib.shot(self.workdir({"home.vek": HOME_PAGE}, ini="home.vek"),
+                           tuple(args) + ("home.vek",))
 
     def test_window_shows_what_nuva_shot_draws(self):
         for args, size in (((), (495, 430)), (("-S",), (640, 480))):
@@ -155,8 +151,8 @@ class FirstScreen(winlib.ProgramTest):
                 self.assertIn("Geometry: %dx%d" % size, geometry)
                 self.assertIn("Position: %d,%d" % winlib.CLIENT_ORIGIN[size], geometry)
                 # The window may map before the first rows are copied to it.
-                r.wait_screen(lambda img: not winlib.differences(img, expected, limit=1),
-                              timeout=5, what="the home page as nuva-shot draws it")
+                r.wait_screen(winlib.matches(expected), timeout=5,
+                              what="the home page as nuva-shot draws it")
                 self.assertEqual(r.stderr(), "")
                 r.close()
 

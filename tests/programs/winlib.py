@@ -254,6 +254,24 @@ class Running:
             raise
 
 
+def shot(work, args, out=None, nuva_shot=None):
+    """nuva-shot's picture as an Image: run in `work` with `args` (options,
+    then the location), written to `out` (work/expected.png unless given).
+    `nuva_shot` names another copy of the program, an installed one."""
+    out = out or os.path.join(work, "expected.png")
+    done = subprocess.run([nuva_shot or program("nuva-shot")] + list(args) + [out], cwd=work,
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+    if done.returncode != 0:
+        raise AssertionError("nuva-shot %s failed (%d): %s" % (
+            " ".join(args), done.returncode, done.stderr.decode(errors="replace")))
+    return read_png(out)
+
+
+def matches(expected):
+    """A check for wait_screen: the image is the same as `expected`."""
+    return lambda image: not differences(image, expected, limit=1)
+
+
 def wait_until(probe, timeout, what, interval=0.05):
     """Calls probe() until it returns something other than None/False, up to
     `timeout` seconds; returns that value or fails naming `what`."""

@@ -1,11 +1,11 @@
 // The fixed window layout and the hit rectangles of its controls.
 #pragma once
+#include "document/geometry.h"
 
-// A fixed control: hit when the pointer lies strictly inside the hit
-// rectangle; the outline is drawn blue while the control acts, black after.
+// A fixed control: hit when the pointer lies strictly inside `hit`; its
+// outline is drawn blue while the control acts, black after.
 struct Control {
-    int hitLeft, hitTop, hitRight, hitBottom;
-    int outlineLeft, outlineTop, outlineRight, outlineBottom;
+    IntRect hit, outline;
 };
 
 extern const Control kGoButton;

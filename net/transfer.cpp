@@ -1,7 +1,7 @@
 // Every transfer goes through here. wget is started directly, never through a
 // shell, so a location taken from a page reaches it as one literal argument
 // whatever quotes, backquotes or $(...) it holds.
-#include "net/downloader.h"
+#include "net/transfer.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // Download links save their target in the reader's working directory. A page
 // chooses the name, so it is never allowed to replace or write through what
 // already stands there, nor to make a hidden dot file.
-#include "net/download.h"
+#include "net/download_link.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,10 +10,10 @@
 #include <cerrno>
 
 #include "base/strings.h"
+#include "document/geometry.h"
 #include "document/renderer.h"
 #include "gfx/font.h"
-#include "gfx/surface.h"
-#include "net/downloader.h"
+#include "net/transfer.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ void downloadFile(const std::string& target) {
         if (!name.empty()) shown = name;
     }
 
-    fillRectangle(2, 0, 482, 383, 7);
+    fillBox(kPageWindow, 7);
     drawText("Downloading '" + shown + "'", 0, 10, 320, 2);
     if (!name.empty()) runDownloader(name, target, TransferKind::Download);
     renderPage();

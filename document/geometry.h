@@ -1,0 +1,82 @@
+// Where things stand in the window: the page window's grid of 6-pixel cells
+// and 8-pixel rows, the box each page element is drawn in, and the rectangle
+// a click must fall inside to hit it. The renderer draws with these and the
+// event loop hit-tests with them, so what can be clicked is what is shown.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+// A rectangle by its left, top, right and bottom edges. A drawn box covers
+// all four edges; a hit rectangle is hit only strictly inside them. 64-bit:
+// a label of millions of characters reaches far past the window.
+struct IntRect {
+    int64_t left, top, right, bottom;
+};
+
+constexpr int kMargin = 2;       // window x of layout cursor x 0
+constexpr int kCellWidth = 6;    // one character of the font
+constexpr int kRowHeight = 8;
+constexpr int kLineLimit = 474;  // an element fits while cursorX + width <= this
+constexpr int kWrapWidth = 80;   // characters a row holds from the left margin
+constexpr int kRightEdge = 482;  // line-end and wrapped-piece fills stop here
+constexpr int kWindowBottom = 383;
+constexpr int kWindowRows = 48;
+
+// What the page may paint: page content, "Loading..." and download messages.
+constexpr IntRect kPageWindow{kMargin, 0, kRightEdge, kWindowBottom};
+// The address bar's frame; navigation fills its interior and writes the
+// location there, the entry box edits inside it.
+constexpr IntRect kAddressBarFrame{1, 420, 350, 429};
+
+constexpr IntRect inset(const IntRect& r, int by) {
+    return {r.left + by, r.top + by, r.right - by, r.bottom - by};
+}
+
+// Window x of an element at layout cursor x; window y of the top of a row.
+constexpr int64_t elementLeft(int64_t cursorX) { return cursorX + kMargin; }
+constexpr int64_t rowTop(int64_t row) { return kRowHeight * row; }
+
+// The row from an element at cursor x on, `width` pixels wide. Its fill
+// reaches one pixel past the element's last glyph column, and the same
+// rectangle, strictly inside, is where a link or a submit button is hit.
+constexpr IntRect elementBox(int64_t cursorX, int64_t row, int64_t width) {
+    return {elementLeft(cursorX), rowTop(row), elementLeft(cursorX) + width,
+            rowTop(row) + kRowHeight - 1};
+}
+// From the cursor to the right edge of the page window.
+constexpr IntRect restOfRow(int64_t cursorX, int64_t row) {
+    return {elementLeft(cursorX), rowTop(row), kRightEdge, rowTop(row) + kRowHeight - 1};
+}
+// Every row below `row`, down to the bottom of the page window.
+constexpr IntRect rowsBelow(int64_t row) {
+    return {kMargin, rowTop(row + 1), kRightEdge, kWindowBottom};
+}
+// The one-pixel line under an element's glyphs, on the last line of its box.
+constexpr IntRect underline(const IntRect& box) {
+    return {box.left + 1, box.bottom, box.right - 1, box.bottom};
+}
+
+constexpr int kSubmitWidth = 6 * kCellWidth;  // the label "Submit"
+constexpr int kFieldWidth = 8 * kCellWidth;
+// A text field's box starts one pixel above its row. The entry box edits
+// inside it and the field is drawn again in it after an edit.
+constexpr IntRect fieldBox(int64_t cursorX, int64_t row) {
+    return {elementLeft(cursorX), rowTop(row) - 1, elementLeft(cursorX) + kFieldWidth - 1,
+            rowTop(row) + kRowHeight - 1};
+}
+// Where a click hits a field, strictly inside: within the box's outline,
+// less the first column and the first row of its interior.
+constexpr IntRect fieldHitArea(int64_t cursorX, int64_t row) {
+    const IntRect box = fieldBox(cursorX, row);
+    return {box.left + 1, box.top + 1, box.right, box.bottom};
+}
+
+bool strictlyInside(const IntRect& r, int64_t x, int64_t y);
+
+// Drawing with far-off x coordinates: a label of millions of characters
+// must not cost more than the part that can reach the surface.
+void fillBox(const IntRect& r, int32_t colour);
+void outlineBox(const IntRect& r, int32_t colour);
+void drawHorizontalLine(const IntRect& r, int32_t colour);
+// Text with its glyph cells on the row of an element at cursor x.
+void drawOnRow(std::string_view s, int32_t colour, int64_t cursorX, int64_t row);

@@ -1,0 +1,62 @@
+// Row moves and the word-wrapping text placement of a rendering pass.
+#include "document/pass_layout.h"
+#include <algorithm>
+#include "document/page_state.h"
+#include "document/pass_notes.h"
+
+void startOrStopDrawing(PassLayout& pass) {
+    if (passWatcher) passWatcher({PassNote::NewRow, pass, {}, {}, 0, 0, 0});
+    if (!pass.drawing && pass.row == page.scrollRow) {
+        pass.drawing = true;
+        pass.row = 0;
+    }
+    if (pass.drawing && pass.row == kWindowRows) pass.stopped = true;
+}
+
+void nextRow(PassLayout& pass) {
+    ++pass.row;
+    pass.cursorX = 0;
+    startOrStopDrawing(pass);
+}
+
+void lineBreak(PassLayout& pass) {
+    if (pass.drawing) fillBox(restOfRow(pass.cursorX, pass.row), pass.fillColour);
+    nextRow(pass);
+}
+
+void advance(PassLayout& pass, int64_t width) {
+    const int64_t x = pass.cursorX + width;
+    if (x > kLineLimit) {
+        nextRow(pass);
+    } else {
+        pass.cursorX = int32_t(x);
+    }
+}
+
+void layoutText(PassLayout& pass, std::string_view s) {
+    // The rest of s is a view into the record, so a record of any length is
+    // laid out without copying what is left of it row after row.
+    while (pass.cursorX + kCellWidth * int64_t(s.size()) > kLineLimit) {
+        // The loop condition keeps room within 1..length(s).
+        const size_t room = size_t(kWrapWidth - pass.cursorX / kCellWidth);
+        const size_t space = s.rfind(' ', room - 1);
+        const size_t cut = space == std::string_view::npos ? room : space + 1;
+        if (pass.drawing) {
+            fillBox(restOfRow(pass.cursorX, pass.row), pass.fillColour);
+            drawOnRow(s.substr(0, cut), pass.textColour, pass.cursorX, pass.row);
+        }
+        s.remove_prefix(cut);
+        s.remove_prefix(std::min(s.find_first_not_of(' '), s.size()));
+        nextRow(pass);
+        if (pass.stopped) {
+            if (passWatcher && !s.empty()) passWatcher({PassNote::CutShort, pass, s, {}, 0, 0, 0});
+            return;
+        }
+    }
+    const int64_t width = kCellWidth * int64_t(s.size());
+    if (pass.drawing) {
+        fillBox(elementBox(pass.cursorX, pass.row, width), pass.fillColour);
+        drawOnRow(s, pass.textColour, pass.cursorX, pass.row);
+    }
+    advance(pass, width);
+}
