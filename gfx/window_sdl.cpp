@@ -22,6 +22,7 @@
 #include "gfx/cp437.h"
 #include "gfx/palette.h"
 #include "gfx/surface_internal.h"
+#include "gfx/zoom.h"
 
 namespace {
 
@@ -150,19 +151,22 @@ void queueText(const char* text) {
 
 struct WindowState {
     SDL_Window* window = nullptr;
-    SDL_Surface* staging = nullptr;  // colour numbers, shown through the palette
+    SDL_Surface* staging = nullptr;  // zoomed colour numbers, shown through the palette
     SDL_Cursor* arrow = nullptr;
-    int width = 0, height = 0;
+    int width = 0, height = 0;       // the surface's size; the window is zoom times larger
+    int zoom = 1;
     bool repaintAll = true;
     bool focused = false, entered = false;
     bool textBlocked = false;  // the last key press had Left Alt, so its text is not typing
-    int x = -1, y = -1, wheel = 0, buttons = 0;
+    int x = -1, y = -1, wheel = 0, buttons = 0;  // x and y in window pixels
 };
 
+// A window pixel lies in the block of the surface pixel its coordinates
+// divided by the zoom name, so every hit rectangle holds at every zoom.
 void publishMouse(const WindowState& w) {
-    const bool inside = w.x >= 0 && w.y >= 0 && w.x < w.width && w.y < w.height;
+    const bool inside = w.x >= 0 && w.y >= 0 && w.x < w.width * w.zoom && w.y < w.height * w.zoom;
     if (w.focused && w.entered && inside)
-        setMouseState(MouseState{w.x, w.y, w.wheel, w.buttons});
+        setMouseState(MouseState{w.x / w.zoom, w.y / w.zoom, w.wheel, w.buttons});
     else
         setMouseState(MouseState{});
 }
@@ -225,9 +229,11 @@ void handleEvent(WindowState& w, const SDL_Event& e) {
 }
 
 // Copies the rows changed since the last call (all rows after an expose)
-// through the palette to the window; does nothing when nothing changed.
+// through the palette to the window, each surface row as `zoom` window rows
+// of `zoom`-pixel blocks; does nothing when nothing changed.
 void presentChanges(WindowState& w) {
     SurfaceBuffer& s = surfaceBuffer();
+    const int k = w.zoom;
     int top = 0, bottom = -1;
     {
         std::lock_guard<std::mutex> guard(s.lock);
@@ -237,14 +243,18 @@ void presentChanges(WindowState& w) {
         bottom = std::min(bottom, std::min(s.height, w.height) - 1);
         const int columns = std::min(s.width, w.width);
         Uint8* rows = static_cast<Uint8*>(w.staging->pixels);
-        for (int y = top; y <= bottom; ++y)
-            std::memcpy(rows + size_t(y) * w.staging->pitch, &s.pixels[size_t(y) * s.width], size_t(columns));
+        const size_t pitch = size_t(w.staging->pitch);
+        for (int y = top; y <= bottom; ++y) {
+            Uint8* first = rows + size_t(y) * k * pitch;
+            zoomRow(&s.pixels[size_t(y) * s.width], columns, k, first);
+            for (int copy = 1; copy < k; ++copy) std::memcpy(first + copy * pitch, first, size_t(columns) * k);
+        }
     }
     w.repaintAll = false;
     if (top > bottom) return;
     SDL_Surface* target = SDL_GetWindowSurface(w.window);
     if (!target) return;
-    SDL_Rect rows{0, top, w.width, bottom - top + 1}, into = rows;
+    SDL_Rect rows{0, top * k, w.width * k, (bottom - top + 1) * k}, into = rows;
     SDL_BlitSurface(w.staging, &rows, target, &into);
     SDL_UpdateWindowSurfaceRects(w.window, &rows, 1);
 }
@@ -330,9 +340,10 @@ bool createWindow(WindowState& w, int width, int height) {
     }
     w.width = width;
     w.height = height;
+    w.zoom = zoomFromEnvironment(std::getenv("NUVA_ZOOM"), std::getenv("GDK_SCALE"));
     w.window = SDL_CreateWindow(programName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                width, height, SDL_WINDOW_SHOWN);
-    w.staging = SDL_CreateRGBSurfaceWithFormat(0, width, height, 8, SDL_PIXELFORMAT_INDEX8);
+                                width * w.zoom, height * w.zoom, SDL_WINDOW_SHOWN);
+    w.staging = SDL_CreateRGBSurfaceWithFormat(0, width * w.zoom, height * w.zoom, 8, SDL_PIXELFORMAT_INDEX8);
     if (!w.window || !w.staging || !SDL_GetWindowSurface(w.window)) return false;
     SDL_Color colours[256];
     for (int i = 0; i < 256; ++i) {
