@@ -27,7 +27,12 @@ void headlessBeforePoll() {
 
 // Opening always succeeds, keys held come from the core's flags, and
 // waiting returns at once: scripted input is already there or never comes.
-const SurfaceBackEnd headless = {nullptr, headlessBeforePoll, nullptr, nullptr};
+constexpr SurfaceBackEnd headlessHooks() {
+    SurfaceBackEnd hooks;
+    hooks.beforePollMouse = headlessBeforePoll;
+    return hooks;
+}
+constexpr SurfaceBackEnd headless = headlessHooks();
 
 }  // namespace
 

@@ -189,7 +189,16 @@ bool askToOpen(int width, int height) {
     return handover.opened;
 }
 
-const SurfaceBackEnd windowBackEnd = {askToOpen, nullptr, nullptr, waitForInputSignal, wakeMainThread};
+// The mouse and the key flags are fed from the main thread as events come,
+// so polling needs nothing more.
+constexpr SurfaceBackEnd windowHooks() {
+    SurfaceBackEnd hooks;
+    hooks.open = askToOpen;
+    hooks.waitForInput = waitForInputSignal;
+    hooks.surfaceChanged = wakeMainThread;
+    return hooks;
+}
+constexpr SurfaceBackEnd windowBackEnd = windowHooks();
 
 // The caption: the program file's name without directory and extension.
 std::string captionFrom(const char* path) {
