@@ -63,7 +63,7 @@ constexpr SurfaceBackEnd consoleHooks() {
     hooks.waitForInput = waitForConsole;
     return hooks;
 }
-constexpr SurfaceBackEnd backEnd = consoleHooks();
+constexpr SurfaceBackEnd kConsoleBackEnd = consoleHooks();
 
 }  // namespace
 
@@ -73,5 +73,5 @@ void restoreConsole() {
 
 const SurfaceBackEnd* consoleBackEnd() {
     prepareConsole();
-    return &backEnd;
+    return &kConsoleBackEnd;
 }

@@ -32,14 +32,14 @@ constexpr SurfaceBackEnd headlessHooks() {
     hooks.beforePollMouse = headlessBeforePoll;
     return hooks;
 }
-constexpr SurfaceBackEnd headless = headlessHooks();
+constexpr SurfaceBackEnd kHeadlessBackEnd = headlessHooks();
 
 }  // namespace
 
-const SurfaceBackEnd* headlessBackEnd() { return &headless; }
+const SurfaceBackEnd* headlessBackEnd() { return &kHeadlessBackEnd; }
 
 void useHeadless() {
-    installBackEnd(&headless);
+    installBackEnd(&kHeadlessBackEnd);
     resetInput();
     pollScript = nullptr;
     pollCount = 0;

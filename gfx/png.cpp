@@ -108,7 +108,7 @@ bool writeSurfacePng(const std::string& path, std::string& error, int zoom) {
         return false;
     }
     PngFailure failure;
-    bool ok = encode(out, colours, width, height, std::clamp(zoom, 1, maxZoom), failure);
+    bool ok = encode(out, colours, width, height, std::clamp(zoom, 1, kMaxZoom), failure);
     if (std::fflush(out) != 0 && ok) {
         ok = false;
         failure.message = std::strerror(errno);

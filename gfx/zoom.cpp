@@ -7,7 +7,7 @@ int parseZoom(const char* text) {
     for (const char* c = text; *c; ++c) {
         if (*c < '0' || *c > '9') return 0;
         zoom = zoom * 10 + (*c - '0');
-        if (zoom > maxZoom) return 0;  // also keeps a long text from overflowing
+        if (zoom > kMaxZoom) return 0;  // also keeps a long text from overflowing
     }
     return zoom;
 }

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-const int maxZoom = 8;
+constexpr int kMaxZoom = 8;
 
 // The zoom a text names: a whole number 1..8 written in digits alone; 0 for
 // anything else.
