@@ -1,5 +1,6 @@
 // nuva-shot: renders a page exactly as the browser's window shows it, without
 // a display, and writes the whole surface to a PNG file.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,15 +13,17 @@
 #include "gfx/font.h"
 #include "gfx/headless.h"
 #include "gfx/png.h"
+#include "gfx/zoom.h"
 #include "net/navigate.h"
 
 namespace {
-const char kUsage[] = "usage: nuva-shot [-S] [--scroll ROWS | --jump ROWS] LOCATION OUT.png\n";
+const char kUsage[] = "usage: nuva-shot [-S] [--zoom K] [--scroll ROWS | --jump ROWS] LOCATION OUT.png\n";
 
 struct ShotOptions {
     bool large = false;
     enum { Top, Scroll, Jump } mode = Top;
     long rows = 0;
+    int zoom = 0;  // 0 until --zoom is given
     std::string location, output;
 };
 
@@ -42,6 +45,9 @@ bool parseOptions(int argc, char** argv, ShotOptions& options) {
                    i + 1 < argc) {
             options.mode = arg == "--scroll" ? ShotOptions::Scroll : ShotOptions::Jump;
             if (!parseRows(argv[++i], options.rows)) return false;
+        } else if (arg == "--zoom" && options.zoom == 0 && i + 1 < argc) {
+            options.zoom = parseZoom(argv[++i]);
+            if (options.zoom == 0) return false;
         } else {
             break;
         }
@@ -90,7 +96,7 @@ int main(int argc, char** argv) {
         renderPage();
     }
     std::string error;
-    if (!writeSurfacePng(options.output, error)) {
+    if (!writeSurfacePng(options.output, error, std::max(options.zoom, 1))) {
         // The error already names the file and the reason.
         std::fprintf(stderr, "nuva-shot: %s\n", error.c_str());
         return 1;

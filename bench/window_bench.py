@@ -1,6 +1,8 @@
 """Real-window figures, printed and never asserted: the idle cost of an open
 window as a share of one core, and how long a mouse press takes to show on
-screen. Usage: python3 bench/window_bench.py [BUILD-DIR] (default: build).
+screen, at zoom 1 and at zoom 4 (NUVA_ZOOM), where every change covers 16
+times the window pixels. Usage: python3 bench/window_bench.py [BUILD-DIR]
+(default: build).
 
 Idle: the browser sits on its home page for 10 s; utime + stime from
 /proc/PID/stat (and the window thread's own from /proc/PID/task/PID/stat),
@@ -36,6 +38,7 @@ GO = (358, 424)          # inside the "Go" button
 GO_EDGE = (351, 425)     # a pixel of its outline
 LIGHT_BLUE = winlib.PALETTE[9]
 PRESSES = 10
+ZOOMS = (1, 4)
 
 
 def cpu_ticks(path):
@@ -108,11 +111,11 @@ def seconds_until(done, begun, timeout=3.0):
     raise RuntimeError("the screen did not change within %.1f s" % timeout)
 
 
-def press_latency(r):
+def press_latency(r, zoom):
     reader = PixelReader(r.xvfb.display)
     blue = rgb_value(LIGHT_BLUE)
-    edge = lambda: reader.pixel(r.wid, *GO_EDGE)  # noqa: E731
-    r.move(*GO)
+    edge = lambda: reader.pixel(r.wid, GO_EDGE[0] * zoom, GO_EDGE[1] * zoom)  # noqa: E731
+    r.move(GO[0] * zoom, GO[1] * zoom)
     delays = []
     for _ in range(PRESSES):
         begun = time.monotonic()
@@ -130,31 +133,38 @@ def ms(values):
         statistics.median(values) * 1000, min(values) * 1000, max(values) * 1000)
 
 
-def main():
-    winlib.require_xvfb()
-    xvfb = winlib.Xvfb()
+def measure(zoom):
+    # A screen the zoomed window fits on.
+    xvfb = winlib.Xvfb((max(1024, 495 * zoom + 64), max(768, 430 * zoom + 64)))
     work = winlib.prepare_dir({"home.vek": PAGE}, ini="home.vek")
-    r = winlib.Running(xvfb, [winlib.program("nuva")], work)
+    r = winlib.Running(xvfb, [winlib.program("nuva")], work, env={"NUVA_ZOOM": str(zoom)})
     try:
         r.wait_window()
         time.sleep(1.0)  # let start-up finish
+        print("zoom %d:" % zoom)
         whole, window, wakes = idle_share(r)
-        print("idle, window open for 10 s: %.2f%% of one core (window thread %.2f%%), "
+        print("  idle, window open for 10 s: %.2f%% of one core (window thread %.2f%%), "
               "%.1f wake-ups a second (goal: at most 0.3%% and 5)" % (whole * 100, window * 100, wakes))
-        delays = press_latency(r)
-        print("press until pixels change on screen, %d presses: %s" % (PRESSES, ms(delays)))
+        delays = press_latency(r, zoom)
+        print("  press until pixels change on screen, %d presses: %s" % (PRESSES, ms(delays)))
         started = []
         for _ in range(5):
             t0 = time.monotonic()
             subprocess.run(["xdotool", "mousemove", "--window", str(r.wid), "1", "1"], env=xvfb.env)
             started.append(time.monotonic() - t0)
-        print("(one xdotool run alone takes %s)" % ms(started))
+        print("  (one xdotool run alone takes %s)" % ms(started))
         r.hold_key("Escape")
         r.wait_exit(5)
     finally:
         r.close()
         xvfb.stop()
         shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    winlib.require_xvfb()
+    for zoom in ZOOMS:
+        measure(zoom)
 
 
 if __name__ == "__main__":

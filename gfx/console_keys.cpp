@@ -56,7 +56,14 @@ void waitForConsole(int milliseconds) {
     if (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) waitForInputSignal(milliseconds);
 }
 
-const SurfaceBackEnd kConsoleBackEnd = {nullptr, nullptr, consoleKeyHeld, waitForConsole};
+// Opening is done and failed already; the mouse stays at -1.
+constexpr SurfaceBackEnd consoleHooks() {
+    SurfaceBackEnd hooks;
+    hooks.keyHeld = consoleKeyHeld;
+    hooks.waitForInput = waitForConsole;
+    return hooks;
+}
+constexpr SurfaceBackEnd kConsoleBackEnd = consoleHooks();
 
 }  // namespace
 

@@ -8,18 +8,18 @@
 namespace {
 
 // A loop whose script never ends it would otherwise hang the test run.
-const int kPollLimit = 1000000;
+const int pollLimit = 1000000;
 
 std::function<void(int)> pollScript;
 int pollCount = 0;
 
 void headlessBeforePoll() {
     ++pollCount;
-    if (pollCount > kPollLimit) {
+    if (pollCount > pollLimit) {
         std::fprintf(stderr,
                      "headless surface: pollMouse called %d times; the test's input script "
                      "never ended the loop\n",
-                     kPollLimit);
+                     pollLimit);
         std::abort();
     }
     if (pollScript) pollScript(pollCount);
@@ -27,7 +27,12 @@ void headlessBeforePoll() {
 
 // Opening always succeeds, keys held come from the core's flags, and
 // waiting returns at once: scripted input is already there or never comes.
-const SurfaceBackEnd kHeadlessBackEnd = {nullptr, headlessBeforePoll, nullptr, nullptr};
+constexpr SurfaceBackEnd headlessHooks() {
+    SurfaceBackEnd hooks;
+    hooks.beforePollMouse = headlessBeforePoll;
+    return hooks;
+}
+constexpr SurfaceBackEnd kHeadlessBackEnd = headlessHooks();
 
 }  // namespace
 

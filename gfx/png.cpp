@@ -3,6 +3,7 @@
 // complete, so a failure never leaves a partial picture under the real name.
 #include "gfx/png.h"
 #include <png.h>
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <vector>
 #include "gfx/palette.h"
 #include "gfx/surface_internal.h"
+#include "gfx/zoom.h"
 
 namespace {
 
@@ -26,26 +28,34 @@ void onPngError(png_structp png, png_const_charp message) {
 
 void onPngWarning(png_structp, png_const_charp) {}
 
-// The surface as rows of RGB bytes, copied under the lock so that drawing
-// from another thread cannot tear the picture.
-std::vector<uint8_t> surfaceRgb(int& width, int& height) {
+// The surface's colour numbers, copied under the lock so that drawing from
+// another thread cannot tear the picture.
+std::vector<uint8_t> surfaceColours(int& width, int& height) {
     SurfaceBuffer& s = surfaceBuffer();
     std::lock_guard<std::mutex> guard(s.lock);
     width = s.width;
     height = s.height;
-    std::vector<uint8_t> rgb(size_t(width) * height * 3);
-    for (size_t n = 0; n < s.pixels.size(); ++n) {
-        const Rgb c = paletteColour(s.pixels[n]);
+    return s.pixels;
+}
+
+// One zoomed row of colour numbers as RGB bytes.
+void rgbRow(const uint8_t* colours, int width, int zoom, std::vector<uint8_t>& zoomed,
+            std::vector<uint8_t>& rgb) {
+    zoomRow(colours, width, zoom, zoomed.data());
+    for (size_t n = 0; n < zoomed.size(); ++n) {
+        const Rgb c = paletteColour(zoomed[n]);
         rgb[3 * n] = c.r;
         rgb[3 * n + 1] = c.g;
         rgb[3 * n + 2] = c.b;
     }
-    return rgb;
 }
 
 // `png` and `info` are not changed after setjmp, so they are still valid
-// when an error jumps back to it.
-bool encode(FILE* out, const std::vector<uint8_t>& rgb, int width, int height, PngFailure& failure) {
+// when an error jumps back to it; the row buffers are made before it, since
+// the jump skips the destructors of anything made after.
+bool encode(FILE* out, const std::vector<uint8_t>& colours, int width, int height, int zoom,
+            PngFailure& failure) {
+    std::vector<uint8_t> zoomed(size_t(width) * zoom), rgb(zoomed.size() * 3);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
     if (!png) {
         failure.message = "out of memory";
@@ -58,11 +68,14 @@ bool encode(FILE* out, const std::vector<uint8_t>& rgb, int width, int height, P
         return false;
     }
     png_init_io(png, out);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(width * zoom), png_uint_32(height * zoom), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, const_cast<png_bytep>(&rgb[size_t(y) * width * 3]));
+    for (int y = 0; y < height; ++y) {
+        rgbRow(&colours[size_t(y) * width], width, zoom, zoomed, rgb);
+        for (int copy = 0; copy < zoom; ++copy) png_write_row(png, rgb.data());
+    }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -70,9 +83,9 @@ bool encode(FILE* out, const std::vector<uint8_t>& rgb, int width, int height, P
 
 }  // namespace
 
-bool writeSurfacePng(const std::string& path, std::string& error) {
+bool writeSurfacePng(const std::string& path, std::string& error, int zoom) {
     int width = 0, height = 0;
-    const std::vector<uint8_t> rgb = surfaceRgb(width, height);
+    const std::vector<uint8_t> colours = surfaceColours(width, height);
     if (width <= 0 || height <= 0) {
         error = "cannot write " + path + ": the surface is not open";
         return false;
@@ -95,7 +108,7 @@ bool writeSurfacePng(const std::string& path, std::string& error) {
         return false;
     }
     PngFailure failure;
-    bool ok = encode(out, rgb, width, height, failure);
+    bool ok = encode(out, colours, width, height, std::clamp(zoom, 1, kMaxZoom), failure);
     if (std::fflush(out) != 0 && ok) {
         ok = false;
         failure.message = std::strerror(errno);

@@ -1,7 +1,9 @@
 // The whole of what the browser's logic may ask of the platform: one surface
 // of colour numbers shown in a window, a key queue, key-held flags and the
-// mouse. Two back ends sit behind it: a real window (gfx/window.h) and an
-// in-memory one with scripted input (gfx/headless.h).
+// mouse. Three back ends sit behind it: a real window (gfx/window.h); the
+// console that stands in when no window can be opened, where drawing does
+// nothing and Escape typed on the terminal still counts (gfx/console_keys.h);
+// and an in-memory one with scripted input (gfx/headless.h).
 #pragma once
 #include <cstdint>
 #include <string>

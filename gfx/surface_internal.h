@@ -1,5 +1,5 @@
-// What the back ends (gfx/headless.cpp, gfx/window_sdl.cpp) share with the
-// surface core in gfx/surface.cpp. Nothing outside gfx/ includes this.
+// What the back ends (gfx/headless.cpp, gfx/window_sdl.cpp,
+// gfx/console_keys.cpp) share with the surface core in gfx/surface.cpp. Nothing outside gfx/ includes this.
 //
 // Threads: the browser's logic draws and reads input on its own thread; a
 // window back end feeds input and copies changed rows from another. Every
@@ -51,20 +51,22 @@ void resetInput();
 // its waitForInput.
 void waitForInputSignal(int milliseconds);
 
-// A back end's hooks. Each may be null, which means the default given.
+// A back end's hooks. Each may be null, which means the default given; a
+// back end sets the ones it has by name (see gfx/headless.cpp) and leaves
+// the rest null.
 struct SurfaceBackEnd {
     // After the core has allocated the buffer; false when no window could be
     // opened, which leaves the surface 0 x 0 (drawing then does nothing).
     // Null: always succeeds.
-    bool (*open)(int width, int height);
+    bool (*open)(int width, int height) = nullptr;
     // At the start of every pollMouse, before the mouse state is read.
     // Null: nothing.
-    void (*beforePollMouse)();
+    void (*beforePollMouse)() = nullptr;
     // Whether a key is held now. Null: the flags set through setKeyDown.
-    bool (*keyHeld)(int scanCode);
+    bool (*keyHeld)(int scanCode) = nullptr;
     // Sleeps up to `milliseconds` (no limit when negative) or until input.
     // Null: returns at once.
-    void (*waitForInput)(int milliseconds);
+    void (*waitForInput)(int milliseconds) = nullptr;
     // Called, with the surface's lock held, when a drawing changes rows
     // after the last takeDirtyRows took them all: the window has something
     // to show again. Null: nothing.

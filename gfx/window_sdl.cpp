@@ -19,9 +19,10 @@
 #include <string>
 #include <thread>
 #include "gfx/console_keys.h"
-#include "gfx/cp437.h"
+#include "gfx/keys_sdl.h"
 #include "gfx/palette.h"
 #include "gfx/surface_internal.h"
+#include "gfx/zoom.h"
 
 namespace {
 
@@ -29,140 +30,26 @@ using Clock = std::chrono::steady_clock;
 const int refreshMs = 10;
 const std::string closeRequest = "\xff" "k";
 
-// ---------------------------------------------------------------- keys
-
-struct ScanPair { SDL_Scancode sdl; uint8_t pc; };
-
-// PC keyboard scan codes; the extended keys share the codes of their keypad
-// twins, as on the PC.
-const ScanPair pcScanCodes[] = {
-    {SDL_SCANCODE_ESCAPE, 1}, {SDL_SCANCODE_1, 2}, {SDL_SCANCODE_2, 3}, {SDL_SCANCODE_3, 4},
-    {SDL_SCANCODE_4, 5}, {SDL_SCANCODE_5, 6}, {SDL_SCANCODE_6, 7}, {SDL_SCANCODE_7, 8},
-    {SDL_SCANCODE_8, 9}, {SDL_SCANCODE_9, 10}, {SDL_SCANCODE_0, 11}, {SDL_SCANCODE_MINUS, 12},
-    {SDL_SCANCODE_EQUALS, 13}, {SDL_SCANCODE_BACKSPACE, 14}, {SDL_SCANCODE_TAB, 15},
-    {SDL_SCANCODE_Q, 16}, {SDL_SCANCODE_W, 17}, {SDL_SCANCODE_E, 18}, {SDL_SCANCODE_R, 19},
-    {SDL_SCANCODE_T, 20}, {SDL_SCANCODE_Y, 21}, {SDL_SCANCODE_U, 22}, {SDL_SCANCODE_I, 23},
-    {SDL_SCANCODE_O, 24}, {SDL_SCANCODE_P, 25}, {SDL_SCANCODE_LEFTBRACKET, 26},
-    {SDL_SCANCODE_RIGHTBRACKET, 27}, {SDL_SCANCODE_RETURN, 28}, {SDL_SCANCODE_LCTRL, 29},
-    {SDL_SCANCODE_A, 30}, {SDL_SCANCODE_S, 31}, {SDL_SCANCODE_D, 32}, {SDL_SCANCODE_F, 33},
-    {SDL_SCANCODE_G, 34}, {SDL_SCANCODE_H, 35}, {SDL_SCANCODE_J, 36}, {SDL_SCANCODE_K, 37},
-    {SDL_SCANCODE_L, 38}, {SDL_SCANCODE_SEMICOLON, 39}, {SDL_SCANCODE_APOSTROPHE, 40},
-    {SDL_SCANCODE_GRAVE, 41}, {SDL_SCANCODE_LSHIFT, 42}, {SDL_SCANCODE_BACKSLASH, 43},
-    {SDL_SCANCODE_Z, 44}, {SDL_SCANCODE_X, 45}, {SDL_SCANCODE_C, 46}, {SDL_SCANCODE_V, 47},
-    {SDL_SCANCODE_B, 48}, {SDL_SCANCODE_N, 49}, {SDL_SCANCODE_M, 50}, {SDL_SCANCODE_COMMA, 51},
-    {SDL_SCANCODE_PERIOD, 52}, {SDL_SCANCODE_SLASH, 53}, {SDL_SCANCODE_RSHIFT, 54},
-    {SDL_SCANCODE_KP_MULTIPLY, 55}, {SDL_SCANCODE_LALT, 56}, {SDL_SCANCODE_SPACE, 57},
-    {SDL_SCANCODE_CAPSLOCK, 58}, {SDL_SCANCODE_F1, 59}, {SDL_SCANCODE_F2, 60},
-    {SDL_SCANCODE_F3, 61}, {SDL_SCANCODE_F4, 62}, {SDL_SCANCODE_F5, 63}, {SDL_SCANCODE_F6, 64},
-    {SDL_SCANCODE_F7, 65}, {SDL_SCANCODE_F8, 66}, {SDL_SCANCODE_F9, 67}, {SDL_SCANCODE_F10, 68},
-    {SDL_SCANCODE_NUMLOCKCLEAR, 69}, {SDL_SCANCODE_SCROLLLOCK, 70}, {SDL_SCANCODE_KP_7, 71},
-    {SDL_SCANCODE_KP_8, 72}, {SDL_SCANCODE_KP_9, 73}, {SDL_SCANCODE_KP_MINUS, 74},
-    {SDL_SCANCODE_KP_4, 75}, {SDL_SCANCODE_KP_5, 76}, {SDL_SCANCODE_KP_6, 77},
-    {SDL_SCANCODE_KP_PLUS, 78}, {SDL_SCANCODE_KP_1, 79}, {SDL_SCANCODE_KP_2, 80},
-    {SDL_SCANCODE_KP_3, 81}, {SDL_SCANCODE_KP_0, 82}, {SDL_SCANCODE_KP_PERIOD, 83},
-    {SDL_SCANCODE_NONUSBACKSLASH, 86}, {SDL_SCANCODE_F11, 87}, {SDL_SCANCODE_F12, 88},
-    {SDL_SCANCODE_KP_ENTER, 28}, {SDL_SCANCODE_RCTRL, 29}, {SDL_SCANCODE_KP_DIVIDE, 53},
-    {SDL_SCANCODE_RALT, 56}, {SDL_SCANCODE_HOME, 71}, {SDL_SCANCODE_UP, 72},
-    {SDL_SCANCODE_PAGEUP, 73}, {SDL_SCANCODE_LEFT, 75}, {SDL_SCANCODE_RIGHT, 77},
-    {SDL_SCANCODE_END, 79}, {SDL_SCANCODE_DOWN, 80}, {SDL_SCANCODE_PAGEDOWN, 81},
-    {SDL_SCANCODE_INSERT, 82}, {SDL_SCANCODE_DELETE, 83},
-};
-
-int pcScanCode(SDL_Scancode code) {
-    for (const ScanPair& p : pcScanCodes)
-        if (p.sdl == code) return p.pc;
-    return 0;
-}
-
-// Keys that type nothing: the second byte after 255, alone and with Shift,
-// Ctrl or Alt. These are the PC keyboard's extended codes, so no combination
-// gives 72 or 80, and Alt+F4 gives 107, the close request's own entry.
-struct ExtendedKey { SDL_Scancode key; uint8_t plain, shift, ctrl, alt; };
-const ExtendedKey extendedKeys[] = {
-    {SDL_SCANCODE_UP, 72, 72, 141, 152},      {SDL_SCANCODE_DOWN, 80, 80, 145, 160},
-    {SDL_SCANCODE_LEFT, 75, 75, 115, 155},    {SDL_SCANCODE_RIGHT, 77, 77, 116, 157},
-    {SDL_SCANCODE_HOME, 71, 71, 119, 151},    {SDL_SCANCODE_END, 79, 79, 117, 159},
-    {SDL_SCANCODE_PAGEUP, 73, 73, 132, 153},  {SDL_SCANCODE_PAGEDOWN, 81, 81, 118, 161},
-    {SDL_SCANCODE_INSERT, 82, 82, 146, 162},  {SDL_SCANCODE_DELETE, 83, 83, 147, 163},
-    {SDL_SCANCODE_F1, 59, 84, 94, 104},       {SDL_SCANCODE_F2, 60, 85, 95, 105},
-    {SDL_SCANCODE_F3, 61, 86, 96, 106},       {SDL_SCANCODE_F4, 62, 87, 97, 107},
-    {SDL_SCANCODE_F5, 63, 88, 98, 108},       {SDL_SCANCODE_F6, 64, 89, 99, 109},
-    {SDL_SCANCODE_F7, 65, 90, 100, 110},      {SDL_SCANCODE_F8, 66, 91, 101, 111},
-    {SDL_SCANCODE_F9, 67, 92, 102, 112},      {SDL_SCANCODE_F10, 68, 93, 103, 113},
-    {SDL_SCANCODE_F11, 133, 135, 137, 139},   {SDL_SCANCODE_F12, 134, 136, 138, 140},
-};
-
-// With Num Lock off the keypad's digits are cursor keys and type nothing.
-SDL_Scancode keypadAsCursor(SDL_Scancode code) {
-    static const SDL_Scancode pad[][2] = {
-        {SDL_SCANCODE_KP_8, SDL_SCANCODE_UP},      {SDL_SCANCODE_KP_2, SDL_SCANCODE_DOWN},
-        {SDL_SCANCODE_KP_4, SDL_SCANCODE_LEFT},    {SDL_SCANCODE_KP_6, SDL_SCANCODE_RIGHT},
-        {SDL_SCANCODE_KP_7, SDL_SCANCODE_HOME},    {SDL_SCANCODE_KP_1, SDL_SCANCODE_END},
-        {SDL_SCANCODE_KP_9, SDL_SCANCODE_PAGEUP},  {SDL_SCANCODE_KP_3, SDL_SCANCODE_PAGEDOWN},
-        {SDL_SCANCODE_KP_0, SDL_SCANCODE_INSERT},  {SDL_SCANCODE_KP_PERIOD, SDL_SCANCODE_DELETE},
-    };
-    for (const auto& p : pad)
-        if (p[0] == code) return p[1];
-    return code;
-}
-
-std::string extended(uint8_t code) { return std::string{char(0xff), char(code)}; }
-
-// The queue entry for a key press, or "" when the press types text (which
-// arrives as a text event of its own) or means nothing. Keys that type a
-// control character come from here since text events never carry them.
-std::string keyEntry(const SDL_Keysym& k) {
-    switch (k.scancode) {
-    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return "\r";
-    case SDL_SCANCODE_BACKSPACE: return "\b";
-    case SDL_SCANCODE_TAB: return "\t";
-    case SDL_SCANCODE_ESCAPE: return "\x1b";
-    default: break;
-    }
-    const bool alt = k.mod & KMOD_ALT, ctrl = k.mod & KMOD_CTRL, shift = k.mod & KMOD_SHIFT;
-    const SDL_Scancode code = (k.mod & KMOD_NUM) ? k.scancode : keypadAsCursor(k.scancode);
-    for (const ExtendedKey& x : extendedKeys)
-        if (x.key == code) return extended(alt ? x.alt : ctrl ? x.ctrl : shift ? x.shift : x.plain);
-    // Left Alt with a letter gives the letter's scan code, with a digit, "-"
-    // or "=" the scan code plus 118 (Right Alt may be AltGr, which types).
-    const int pc = pcScanCode(k.scancode);
-    if ((k.mod & KMOD_LALT) && k.scancode >= SDL_SCANCODE_A && k.scancode <= SDL_SCANCODE_Z)
-        return extended(uint8_t(pc));
-    if ((k.mod & KMOD_LALT) && pc >= 2 && pc <= 13) return extended(uint8_t(pc + 118));
-    if (ctrl && !alt && k.sym >= SDLK_a && k.sym <= SDLK_z) return std::string(1, char(k.sym - SDLK_a + 1));
-    return "";
-}
-
-// One queue entry per typed character, in code page 437.
-void queueText(const char* text) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        uint32_t cp = *p++;
-        int more = cp >= 0xf0 ? 3 : cp >= 0xe0 ? 2 : cp >= 0xc0 ? 1 : 0;
-        if (more) cp &= 0x3f >> more;
-        for (; more > 0 && (*p & 0xc0) == 0x80; --more) cp = (cp << 6) | (*p++ & 0x3f);
-        const unsigned char b = cp437FromUnicode(cp);
-        queueKey(std::string(1, char(b ? b : '?')));
-    }
-}
-
 // ---------------------------------------------------------------- the window
 
 struct WindowState {
     SDL_Window* window = nullptr;
-    SDL_Surface* staging = nullptr;  // colour numbers, shown through the palette
+    SDL_Surface* staging = nullptr;  // zoomed colour numbers, shown through the palette
     SDL_Cursor* arrow = nullptr;
-    int width = 0, height = 0;
+    int width = 0, height = 0;       // the surface's size; the window is zoom times larger
+    int zoom = 1;
     bool repaintAll = true;
     bool focused = false, entered = false;
     bool textBlocked = false;  // the last key press had Left Alt, so its text is not typing
-    int x = -1, y = -1, wheel = 0, buttons = 0;
+    int x = -1, y = -1, wheel = 0, buttons = 0;  // x and y in window pixels
 };
 
+// A window pixel lies in the block of the surface pixel its coordinates
+// divided by the zoom name, so every hit rectangle holds at every zoom.
 void publishMouse(const WindowState& w) {
-    const bool inside = w.x >= 0 && w.y >= 0 && w.x < w.width && w.y < w.height;
+    const bool inside = w.x >= 0 && w.y >= 0 && w.x < w.width * w.zoom && w.y < w.height * w.zoom;
     if (w.focused && w.entered && inside)
-        setMouseState(MouseState{w.x, w.y, w.wheel, w.buttons});
+        setMouseState(MouseState{w.x / w.zoom, w.y / w.zoom, w.wheel, w.buttons});
     else
         setMouseState(MouseState{});
 }
@@ -205,7 +92,10 @@ void handleEvent(WindowState& w, const SDL_Event& e) {
         if (const std::string entry = keyEntry(e.key.keysym); !entry.empty()) queueKey(entry);
         break;
     case SDL_KEYUP: setKeyDown(pcScanCode(e.key.keysym.scancode), false); break;
-    case SDL_TEXTINPUT: if (w.focused && !w.textBlocked) queueText(e.text.text); break;
+    case SDL_TEXTINPUT:
+        if (w.focused && !w.textBlocked)
+            for (const char c : typedCp437(e.text.text)) queueKey(std::string(1, c));
+        break;
     case SDL_MOUSEMOTION: w.x = e.motion.x; w.y = e.motion.y; publishMouse(w); break;
     case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP:
         w.x = e.button.x;
@@ -225,9 +115,11 @@ void handleEvent(WindowState& w, const SDL_Event& e) {
 }
 
 // Copies the rows changed since the last call (all rows after an expose)
-// through the palette to the window; does nothing when nothing changed.
+// through the palette to the window, each surface row as `zoom` window rows
+// of `zoom`-pixel blocks; does nothing when nothing changed.
 void presentChanges(WindowState& w) {
     SurfaceBuffer& s = surfaceBuffer();
+    const int k = w.zoom;
     int top = 0, bottom = -1;
     {
         std::lock_guard<std::mutex> guard(s.lock);
@@ -237,14 +129,18 @@ void presentChanges(WindowState& w) {
         bottom = std::min(bottom, std::min(s.height, w.height) - 1);
         const int columns = std::min(s.width, w.width);
         Uint8* rows = static_cast<Uint8*>(w.staging->pixels);
-        for (int y = top; y <= bottom; ++y)
-            std::memcpy(rows + size_t(y) * w.staging->pitch, &s.pixels[size_t(y) * s.width], size_t(columns));
+        const size_t pitch = size_t(w.staging->pitch);
+        for (int y = top; y <= bottom; ++y) {
+            Uint8* first = rows + size_t(y) * k * pitch;
+            zoomRow(&s.pixels[size_t(y) * s.width], columns, k, first);
+            for (int copy = 1; copy < k; ++copy) std::memcpy(first + copy * pitch, first, size_t(columns) * k);
+        }
     }
     w.repaintAll = false;
     if (top > bottom) return;
     SDL_Surface* target = SDL_GetWindowSurface(w.window);
     if (!target) return;
-    SDL_Rect rows{0, top, w.width, bottom - top + 1}, into = rows;
+    SDL_Rect rows{0, top * k, w.width * k, (bottom - top + 1) * k}, into = rows;
     SDL_BlitSurface(w.staging, &rows, target, &into);
     SDL_UpdateWindowSurfaceRects(w.window, &rows, 1);
 }
@@ -293,7 +189,16 @@ bool askToOpen(int width, int height) {
     return handover.opened;
 }
 
-const SurfaceBackEnd windowBackEnd = {askToOpen, nullptr, nullptr, waitForInputSignal, wakeMainThread};
+// The mouse and the key flags are fed from the main thread as events come,
+// so polling needs nothing more.
+constexpr SurfaceBackEnd windowHooks() {
+    SurfaceBackEnd hooks;
+    hooks.open = askToOpen;
+    hooks.waitForInput = waitForInputSignal;
+    hooks.surfaceChanged = wakeMainThread;
+    return hooks;
+}
+constexpr SurfaceBackEnd windowBackEnd = windowHooks();
 
 // The caption: the program file's name without directory and extension.
 std::string captionFrom(const char* path) {
@@ -330,9 +235,10 @@ bool createWindow(WindowState& w, int width, int height) {
     }
     w.width = width;
     w.height = height;
+    w.zoom = zoomFromEnvironment(std::getenv("NUVA_ZOOM"), std::getenv("GDK_SCALE"));
     w.window = SDL_CreateWindow(programName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                width, height, SDL_WINDOW_SHOWN);
-    w.staging = SDL_CreateRGBSurfaceWithFormat(0, width, height, 8, SDL_PIXELFORMAT_INDEX8);
+                                width * w.zoom, height * w.zoom, SDL_WINDOW_SHOWN);
+    w.staging = SDL_CreateRGBSurfaceWithFormat(0, width * w.zoom, height * w.zoom, 8, SDL_PIXELFORMAT_INDEX8);
     if (!w.window || !w.staging || !SDL_GetWindowSurface(w.window)) return false;
     SDL_Color colours[256];
     for (int i = 0; i < 256; ++i) {

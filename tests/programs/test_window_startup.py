@@ -43,7 +43,8 @@ class VersionWithoutDisplay(unittest.TestCase):
 class ShotCommandLine(unittest.TestCase):
     """nuva-shot's own contract: one usage line and exit 2 for bad
     arguments, one message naming the file and exit 1 when it cannot
-    write, and ROWS for --jump rounded down to a whole scroll step."""
+    write, and ROWS for --jump rounded down to a whole scroll step. What
+    --zoom draws is checked against the zoomed window."""
 
     def run_shot(self, work, *args):
         return subprocess.run([winlib.program("nuva-shot")] + list(args), cwd=work,
@@ -54,7 +55,10 @@ class ShotCommandLine(unittest.TestCase):
         self.addCleanup(shutil.rmtree, work, True)
         for args in ((), ("home.vek",), ("home.vek", "a.png", "b.png"), ("--scroll", "home.vek", "a.png"),
                      ("--scroll", "-16", "home.vek", "a.png"), ("--jump", "1x", "home.vek", "a.png"),
-                     ("--scroll", "16", "--jump", "16", "home.vek", "a.png"), ("--bogus", "home.vek", "a.png")):
+                     ("--scroll", "16", "--jump", "16", "home.vek", "a.png"), ("--bogus", "home.vek", "a.png"),
+                     ("--zoom", "9", "home.vek", "a.png"), ("--zoom", "0", "home.vek", "a.png"),
+                     ("--zoom", "2.5", "home.vek", "a.png"), ("--zoom", "home.vek", "a.png"),
+                     ("--zoom", "2", "--zoom", "2", "home.vek", "a.png")):
             with self.subTest(args=args):
                 done = self.run_shot(work, *args)
                 self.assertEqual(done.returncode, 2, done.stderr)

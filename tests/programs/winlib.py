@@ -54,15 +54,17 @@ def require_xvfb():
 # ---------------------------------------------------------------- display
 
 class Xvfb:
-    """A virtual 24-bit 1024x768 screen on a display number Xvfb picks.
-    Without -noreset, Xvfb resets whenever its last client leaves (losing
-    `xset r off`), and a program that connects during the reset cannot open
-    its window: tests end one program before starting the next."""
+    """A virtual 24-bit screen, 1024x768 unless `size` says otherwise, on a
+    display number Xvfb picks. Without -noreset, Xvfb resets whenever its
+    last client leaves (losing `xset r off`), and a program that connects
+    during the reset cannot open its window: tests end one program before
+    starting the next."""
 
-    def __init__(self):
+    def __init__(self, size=(1024, 768)):
+        self.size = tuple(size)
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % self.size,
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -79,6 +81,10 @@ class Xvfb:
             raise RuntimeError("Xvfb did not report a display")
         self.display = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.display, SDL_VIDEODRIVER="x11")
+        # The desktop the tests run from may zoom windows; these screens
+        # show one window pixel per surface pixel unless a test asks.
+        for name in ("NUVA_ZOOM", "GDK_SCALE"):
+            self.env.pop(name, None)
         self.run(["xset", "r", "off"])
 
     def run(self, argv, check=True, timeout=10):
@@ -299,6 +305,22 @@ class Image:
         return tuple(self.rgb[i:i + 3])
 
 
+def zoom_image(image, k):
+    """The image with every pixel a k x k block, as a zoomed window shows it."""
+    zoomed = Image(image.width * k, image.height * k)
+    stride, zoomed_stride = image.width * 3, image.width * k * 3
+    for y in range(image.height):
+        row = image.rgb[y * stride:(y + 1) * stride]
+        line = bytearray(zoomed_stride)
+        for copy in range(k):
+            for channel in range(3):
+                line[copy * 3 + channel::3 * k] = row[channel::3]
+        for copy in range(k):
+            start = (y * k + copy) * zoomed_stride
+            zoomed.rgb[start:start + zoomed_stride] = line
+    return zoomed
+
+
 def screenshot(xvfb, wid):
     """The window's client area as an Image, read from xwd's output."""
     done = subprocess.run(["xwd", "-id", str(wid), "-silent"], env=xvfb.env,
@@ -474,13 +496,18 @@ def describe(diff):
 
 class ProgramTest(unittest.TestCase):
     """Shares one Xvfb across a script's tests and ends every program and
-    working directory a test started, pass or fail."""
+    working directory a test started, pass or fail. A class that needs a
+    larger screen names its size in `screen`."""
     xvfb = None
+    screen = (1024, 768)
 
     @classmethod
     def setUpClass(cls):
+        if ProgramTest.xvfb is not None and ProgramTest.xvfb.size != tuple(cls.screen):
+            ProgramTest.xvfb.stop()
+            ProgramTest.xvfb = None
         if ProgramTest.xvfb is None:
-            ProgramTest.xvfb = Xvfb()
+            ProgramTest.xvfb = Xvfb(cls.screen)
 
     def setUp(self):
         self._running = []
@@ -497,8 +524,8 @@ class ProgramTest(unittest.TestCase):
         self._dirs.append(d)
         return d
 
-    def start(self, args=(), cwd=None, name="nuva"):
-        r = Running(self.xvfb, [program(name)] + list(args), cwd or self.workdir())
+    def start(self, args=(), cwd=None, name="nuva", env=None):
+        r = Running(self.xvfb, [program(name)] + list(args), cwd or self.workdir(), env)
         self._running.append(r)
         return r
 

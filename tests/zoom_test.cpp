@@ -1,0 +1,79 @@
+// Zoom: which zoom the environment asks for, and the PNG writer drawing
+// every surface pixel as a block.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <string>
+#include <vector>
+#include "gfx/headless.h"
+#include "gfx/palette.h"
+#include "gfx/png.h"
+#include "gfx/surface.h"
+#include "gfx/zoom.h"
+#include "work_dir.h"
+
+namespace {
+
+TEST(ZoomFromEnvironment, NuvaZoomDecidesWhenSetAndTheDesktopScaleOtherwise) {
+    struct Case { const char* nuvaZoom; const char* gdkScale; int zoom; };
+    const Case cases[] = {
+        {"2", nullptr, 2},     {"8", nullptr, 8},     {"1", nullptr, 1},   {"08", nullptr, 8},
+        {"9", nullptr, 1},     {"0", nullptr, 1},     {"x", nullptr, 1},   {"2.5", nullptr, 1},
+        {"", nullptr, 1},      {"-2", nullptr, 1},    {" 2", nullptr, 1},  {"2x", nullptr, 1},
+        {"99999999999", nullptr, 1},
+        // Set at all, NUVA_ZOOM decides, even when it names no zoom.
+        {"1", "2", 1},         {"3", "2", 3},         {"x", "2", 1},       {"", "2", 1},
+        // Unset, the desktop's scale counts by the same rule.
+        {nullptr, "2", 2},     {nullptr, "8", 8},     {nullptr, "9", 1},   {nullptr, "1.5", 1},
+        {nullptr, "", 1},      {nullptr, nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(zoomFromEnvironment(c.nuvaZoom, c.gdkScale), c.zoom)
+            << "NUVA_ZOOM=" << (c.nuvaZoom ? c.nuvaZoom : "(unset)")
+            << " GDK_SCALE=" << (c.gdkScale ? c.gdkScale : "(unset)");
+    }
+}
+
+// The picture read back as colour numbers through the palette.
+std::vector<uint8_t> readColours(const std::string& path, unsigned& width, unsigned& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    width = image.width;
+    height = image.height;
+    std::vector<uint8_t> colours;
+    for (size_t n = 0; n < rgb.size(); n += 3) {
+        int colour = 0;
+        while (colour < 16 && (paletteColour(uint8_t(colour)).r != rgb[n] ||
+                               paletteColour(uint8_t(colour)).g != rgb[n + 1] ||
+                               paletteColour(uint8_t(colour)).b != rgb[n + 2]))
+            ++colour;
+        colours.push_back(uint8_t(colour));
+    }
+    return colours;
+}
+
+TEST(ZoomedPng, EverySurfacePixelIsABlock) {
+    WorkDir dir(WorkDir::Stay);
+    useHeadless();
+    openSurface(5, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) setPixel(x, y, 1 + (x + 5 * y) % 15);
+    for (int zoom : {1, 3, 8}) {
+        const std::string path = dir.file("zoom" + std::to_string(zoom) + ".png");
+        std::string error;
+        ASSERT_TRUE(writeSurfacePng(path, error, zoom)) << error;
+        unsigned width = 0, height = 0;
+        const std::vector<uint8_t> colours = readColours(path, width, height);
+        ASSERT_EQ(width, 5u * zoom);
+        ASSERT_EQ(height, 3u * zoom);
+        for (unsigned y = 0; y < height; ++y)
+            for (unsigned x = 0; x < width; ++x)
+                ASSERT_EQ(colours[y * width + x], surfacePixel(int(x) / zoom, int(y) / zoom))
+                    << "zoom " << zoom << " at (" << x << ", " << y << ")";
+    }
+}
+
+}  // namespace
