@@ -8,7 +8,7 @@ struct ScanPair { SDL_Scancode sdl; uint8_t pc; };
 
 // PC keyboard scan codes; the extended keys share the codes of their keypad
 // twins, as on the PC.
-const ScanPair pcScanCodes[] = {
+const ScanPair kPcScanCodes[] = {
     {SDL_SCANCODE_ESCAPE, 1}, {SDL_SCANCODE_1, 2}, {SDL_SCANCODE_2, 3}, {SDL_SCANCODE_3, 4},
     {SDL_SCANCODE_4, 5}, {SDL_SCANCODE_5, 6}, {SDL_SCANCODE_6, 7}, {SDL_SCANCODE_7, 8},
     {SDL_SCANCODE_8, 9}, {SDL_SCANCODE_9, 10}, {SDL_SCANCODE_0, 11}, {SDL_SCANCODE_MINUS, 12},
@@ -45,7 +45,7 @@ const ScanPair pcScanCodes[] = {
 // Ctrl or Alt. These are the PC keyboard's extended codes, so no combination
 // gives 72 or 80, and Alt+F4 gives 107, the close request's own entry.
 struct ExtendedKey { SDL_Scancode key; uint8_t plain, shift, ctrl, alt; };
-const ExtendedKey extendedKeys[] = {
+const ExtendedKey kExtendedKeys[] = {
     {SDL_SCANCODE_UP, 72, 72, 141, 152},      {SDL_SCANCODE_DOWN, 80, 80, 145, 160},
     {SDL_SCANCODE_LEFT, 75, 75, 115, 155},    {SDL_SCANCODE_RIGHT, 77, 77, 116, 157},
     {SDL_SCANCODE_HOME, 71, 71, 119, 151},    {SDL_SCANCODE_END, 79, 79, 117, 159},
@@ -78,7 +78,7 @@ std::string extended(uint8_t code) { return std::string{char(0xff), char(code)};
 }  // namespace
 
 int pcScanCode(SDL_Scancode code) {
-    for (const ScanPair& p : pcScanCodes)
+    for (const ScanPair& p : kPcScanCodes)
         if (p.sdl == code) return p.pc;
     return 0;
 }
@@ -93,7 +93,7 @@ std::string keyEntry(const SDL_Keysym& k) {
     }
     const bool alt = k.mod & KMOD_ALT, ctrl = k.mod & KMOD_CTRL, shift = k.mod & KMOD_SHIFT;
     const SDL_Scancode code = (k.mod & KMOD_NUM) ? k.scancode : keypadAsCursor(k.scancode);
-    for (const ExtendedKey& x : extendedKeys)
+    for (const ExtendedKey& x : kExtendedKeys)
         if (x.key == code) return extended(alt ? x.alt : ctrl ? x.ctrl : shift ? x.shift : x.plain);
     // Left Alt with a letter gives the letter's scan code, with a digit, "-"
     // or "=" the scan code plus 118 (Right Alt may be AltGr, which types).

@@ -13,7 +13,7 @@
 
 namespace {
 
-const size_t keyQueueSize = 15;
+const size_t kKeyQueueSize = 15;
 
 struct InputState {
     std::mutex lock;
@@ -195,7 +195,7 @@ uint8_t surfacePixel(int x, int y) {
 void queueKey(const std::string& key) {
     InputState& in = input();
     std::lock_guard<std::mutex> guard(in.lock);
-    if (in.keys.size() >= keyQueueSize) {
+    if (in.keys.size() >= kKeyQueueSize) {
         in.keys.pop_front();
         if (in.keysBeforeTap > 0) --in.keysBeforeTap;
     }

@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include "base/timer.h"
 #include "gfx/console_keys.h"
 #include "gfx/keys_sdl.h"
 #include "gfx/palette.h"
@@ -26,9 +27,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-const int refreshMs = 10;
-const std::string closeRequest = "\xff" "k";
+const int kRefreshMs = 10;
+const std::string kCloseRequest = "\xff" "k";
 
 // ---------------------------------------------------------------- the window
 
@@ -67,7 +67,7 @@ int buttonBit(Uint8 button) {
 
 void windowEvent(WindowState& w, const SDL_WindowEvent& e) {
     switch (e.event) {
-    case SDL_WINDOWEVENT_CLOSE: queueKey(closeRequest); return;
+    case SDL_WINDOWEVENT_CLOSE: queueKey(kCloseRequest); return;
     case SDL_WINDOWEVENT_EXPOSED: case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SIZE_CHANGED: w.repaintAll = true; return;
     case SDL_WINDOWEVENT_FOCUS_GAINED: w.focused = true; clearKeyFlags(); break;
@@ -81,7 +81,7 @@ void windowEvent(WindowState& w, const SDL_WindowEvent& e) {
 
 void handleEvent(WindowState& w, const SDL_Event& e) {
     switch (e.type) {
-    case SDL_QUIT: queueKey(closeRequest); break;
+    case SDL_QUIT: queueKey(kCloseRequest); break;
     case SDL_WINDOWEVENT: windowEvent(w, e.window); break;
     // X delivers keys to the window under the pointer when the focus is on
     // the root window; only the active window takes keys.
@@ -198,7 +198,7 @@ constexpr SurfaceBackEnd windowHooks() {
     hooks.surfaceChanged = wakeMainThread;
     return hooks;
 }
-constexpr SurfaceBackEnd windowBackEnd = windowHooks();
+constexpr SurfaceBackEnd kWindowBackEnd = windowHooks();
 
 // The caption: the program file's name without directory and extension.
 std::string captionFrom(const char* path) {
@@ -274,9 +274,9 @@ int displayDescriptor(SDL_Window* window) {
 // Sleeps up to `milliseconds` (no limit when negative) for X or the logic;
 // true when the logic woke it.
 bool sleepForWork(int display, int milliseconds) {
-    // Not on X (or no wake-up descriptor): look every refreshMs instead.
+    // Not on X (or no wake-up descriptor): look every kRefreshMs instead.
     const bool blind = display < 0 || wakeDescriptor < 0;
-    if (blind && (milliseconds < 0 || milliseconds > refreshMs)) milliseconds = refreshMs;
+    if (blind && (milliseconds < 0 || milliseconds > kRefreshMs)) milliseconds = kRefreshMs;
     pollfd ready[2] = {{wakeDescriptor, POLLIN, 0}, {display, POLLIN, 0}};
     if (poll(ready, display < 0 ? 1 : 2, milliseconds) <= 0 || !(ready[0].revents & POLLIN)) return false;
     uint64_t count;
@@ -285,32 +285,32 @@ bool sleepForWork(int display, int milliseconds) {
 }
 
 // Events until the logic ends; changed rows go to the window at once, then
-// at most every refreshMs while drawing goes on. With a still page and no
+// at most every kRefreshMs while drawing goes on. With a still page and no
 // input the thread sleeps without a deadline. For a short while after input
-// it still looks every refreshMs, for what an input method delivers later
+// it still looks every kRefreshMs, for what an input method delivers later
 // through a channel of its own.
 void serviceWindow(WindowState& w) {
-    const auto refresh = std::chrono::milliseconds(refreshMs);
-    const auto settle = std::chrono::milliseconds(200);
+    const double refresh = kRefreshMs / 1000.0, settle = 0.2;
     const int display = displayDescriptor(w.window);
-    Clock::time_point lastCopy = Clock::now() - refresh, busyUntil = Clock::now();
+    double lastCopy = monotonicSeconds() - refresh, busyUntil = monotonicSeconds();
     bool changed = true;
     while (!logicDone) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             handleEvent(w, e);
-            busyUntil = Clock::now() + settle;
+            busyUntil = monotonicSeconds() + settle;
         }
         changed = changed || w.repaintAll;
         int wait = -1;
-        if (changed && Clock::now() - lastCopy >= refresh) {
+        const double now = monotonicSeconds();
+        if (changed && now - lastCopy >= refresh) {
             presentChanges(w);
-            lastCopy = Clock::now();
+            lastCopy = monotonicSeconds();
             changed = false;
         } else if (changed) {
-            wait = int(std::chrono::duration_cast<std::chrono::milliseconds>(lastCopy + refresh - Clock::now()).count());
+            wait = int(std::ceil((lastCopy + refresh - now) * 1000.0));
         }
-        if (Clock::now() < busyUntil) wait = wait < 0 ? refreshMs : std::min(wait, refreshMs);
+        if (now < busyUntil) wait = wait < 0 ? kRefreshMs : std::min(wait, kRefreshMs);
         if (!logicDone && sleepForWork(display, wait)) changed = true;
     }
 }
@@ -329,7 +329,7 @@ void finishLogic() {
 int runWithWindow(int (*logic)(int argc, char** argv), int argc, char** argv) {
     programName = captionFrom(argc > 0 ? argv[0] : nullptr);
     wakeDescriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    installBackEnd(&windowBackEnd);
+    installBackEnd(&kWindowBackEnd);
     int result = 0;
     std::thread worker([&] {
         result = logic(argc, argv);
