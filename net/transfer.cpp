@@ -41,11 +41,17 @@ const char kSettings[] =
     "delete_after = off\n"
     "background = off\n";
 
-std::string settingsDirectory, settingsPath;
+// The settings in a file of their own for one transfer, in a directory only
+// we can enter (mkdtemp makes it 0700), removed as soon as the transfer
+// ends: a browser that is killed, as a logout does, leaves nothing behind
+// unless it dies during a transfer.
+struct SettingsFile {
+    std::string directory, path;
+};
 
-void removeSettings() {
-    unlink(settingsPath.c_str());
-    rmdir(settingsDirectory.c_str());
+void removeSettings(const SettingsFile& settings) {
+    if (!settings.path.empty()) unlink(settings.path.c_str());
+    if (!settings.directory.empty()) rmdir(settings.directory.c_str());
 }
 
 bool writeAll(int fd, const char* data, size_t size) {
@@ -58,30 +64,22 @@ bool writeAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-// The settings in a file of their own, in a directory only we can enter
-// (mkdtemp makes it 0700), written once per run and removed at exit. ""
-// when that cannot be done: wget then runs with its usual settings, and the
-// hard time-out and the size bound still hold.
-std::string writeSettings() {
+// False when the file cannot be written: wget then runs with its usual
+// settings, and the hard time-out and the size bound still hold.
+bool writeSettings(SettingsFile& settings) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/nuva-XXXXXX";
-    if (!mkdtemp(&pattern[0])) return "";
-    settingsDirectory = pattern;
-    settingsPath = pattern + "/wgetrc";
-    const int fd = open(settingsPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (!mkdtemp(&pattern[0])) return false;
+    settings.directory = pattern;
+    settings.path = pattern + "/wgetrc";
+    const int fd = open(settings.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     bool written = fd >= 0 && writeAll(fd, kSettings, sizeof kSettings - 1);
     if (fd >= 0 && close(fd) != 0) written = false;
     if (!written) {
-        removeSettings();
-        return "";
+        removeSettings(settings);
+        settings = SettingsFile();
     }
-    std::atexit(removeSettings);
-    return settingsPath;
-}
-
-const std::string& settingsFile() {
-    static const std::string path = writeSettings();
-    return path;
+    return written;
 }
 
 TransferFunction transferFunction = nullptr;
@@ -100,8 +98,10 @@ void runDownloader(const std::string& outputName, const std::string& location, T
     // wget would read a location such as "-O/etc/x" as an option.
     if (!location.empty() && location[0] == '-') run.arguments.push_back("--");
     run.arguments.push_back(location);
-    if (!settingsFile().empty()) run.environment = {"WGETRC=" + settingsFile()};
+    SettingsFile settings;
+    if (writeSettings(settings)) run.environment = {"WGETRC=" + settings.path};
     run.timeoutSeconds = kHardTimeoutSeconds;
     if (kind == TransferKind::Page) run.fileSizeLimit = kPageSizeLimit;
     runProgram(run);
+    removeSettings(settings);
 }

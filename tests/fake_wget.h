@@ -27,6 +27,10 @@ public:
         writeFile(script,
                   "#!/bin/sh\n"
                   "printf '%s\\0' \"${WGETRC-unset}\" \"$#\" \"$@\" >> '" + log().string() + "'\n"
+                  // The settings file is gone once the run ends: keep what
+                  // it was while the run lasted, its folder's mode and its own.
+                  "if [ -f \"${WGETRC-}\" ]; then stat -c '%a' \"$(dirname \"$WGETRC\")\" \"$WGETRC\" > '" +
+                      settingsSeen().string() + "'; cat \"$WGETRC\" >> '" + settingsSeen().string() + "'; fi\n"
                   "out= options=1\n"
                   "for a in \"$@\"; do\n"
                   "  case \"$options$a\" in\n"
@@ -72,8 +76,13 @@ public:
         return found;
     }
 
+    // The last run's settings file as it stood during the run: its folder's
+    // mode and its own (octal, a line each), then its text; "" when none.
+    std::string lastSettings() const { return readFile(settingsSeen()); }
+
 private:
     std::filesystem::path log() const { return dir_ / "wget.log"; }
+    std::filesystem::path settingsSeen() const { return dir_ / "wgetrc.seen"; }
 
     std::filesystem::path dir_;
     std::string oldPath_;

@@ -47,19 +47,15 @@ protected:
 };
 
 // The transfer settings are the program's own: a private file outside the
-// reader's folder that bounds every transfer.
-void expectPrivateSettings(const std::string& path, const fs::path& workDir) {
+// reader's folder that bounds the transfer, gone once it has ended.
+void expectPrivateSettings(const std::string& path, const std::string& seen, const fs::path& workDir) {
     ASSERT_FALSE(path.empty());
     EXPECT_NE(path.rfind(workDir.string(), 0), 0u) << path;
-    struct stat info;
-    ASSERT_EQ(lstat(path.c_str(), &info), 0) << path;
-    EXPECT_TRUE(S_ISREG(info.st_mode));
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-    ASSERT_EQ(stat(fs::path(path).parent_path().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-    const std::string settings = readFile(path);
+    EXPECT_EQ(seen.substr(0, 8), "700\n600\n") << "the folder's mode and the file's";
     for (const char* line : {"tries = 1\n", "read_timeout = 10\n", "noclobber = off\n"})
-        EXPECT_NE(settings.find(line), std::string::npos) << line;
+        EXPECT_NE(seen.find(line), std::string::npos) << line;
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(fs::exists(fs::path(path).parent_path()));
 }
 
 TEST_F(NetTest, BackSwapsWithThePreviousLocation) {
@@ -116,7 +112,7 @@ TEST_P(NavigateSchemeTest, OnlyLowerCaseHttpIsFetched) {
         ASSERT_EQ(runs.size(), 1u);
         const Arguments expected = {"--user-agent=NUVA/3", "--output-document=SYS/VEKT00.VEK", location};
         EXPECT_EQ(runs[0].arguments, expected);
-        expectPrivateSettings(runs[0].wgetrc, dir);
+        expectPrivateSettings(runs[0].wgetrc, fakeWget.lastSettings(), dir);
         EXPECT_EQ(readFile("SYS/VEKT00.VEK"), "_fetched>from-wget\r\n");
     } else {
         EXPECT_TRUE(runs.empty());
@@ -286,7 +282,7 @@ TEST_F(NetTest, DownloadSavesTheTargetUnderItsName) {
     std::vector<WgetRun> runs = wgetRuns();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].arguments, withAgent({"--output-document=a.zip", "http://h/files/a.zip"}));
-    expectPrivateSettings(runs[0].wgetrc, dir);
+    expectPrivateSettings(runs[0].wgetrc, fakeWget.lastSettings(), dir);
     EXPECT_EQ(readFile("a.zip"), "zip bytes");
 }
 

@@ -204,8 +204,8 @@ class Journeys(winlib.ProgramTest):
         self.assertIn(["/r.vek", "NUVA/3"], self.requests())
 
     def test_transfer_settings_leave_nothing_behind_and_are_not_needed(self):
-        """The settings file lives in the temporary folder only while the
-        program runs; where none can be written, wget still fetches."""
+        """The settings file lives in the temporary folder only while a
+        transfer runs; where none can be written, wget still fetches."""
         expected = self.shot("REMOTE/r.vek")
         work = self.workdir(self.pages, ini="home.vek")
         for tmp, made in ((os.path.join(work, "tmp"), True), (os.path.join(work, "missing"), False)):
