@@ -59,10 +59,10 @@ install: build
 package: build
 	@cd $(BUILD) && cpack -G DEB
 
-# The demo pages must give no warning. fragment.txt is a fragment, not a
-# page: only its first line is ever shown, as plain text.
+# The demo pages and the welcome page must give no warning. fragment.txt is a
+# fragment, not a page: only its first line is ever shown, as plain text.
 check-demo: build
-	@$(BUILD)/nuva-check demo/*.vek demo/remote/*.vek
+	@$(BUILD)/nuva-check demo/*.vek demo/remote/*.vek data/welcome.vek
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-fuzz $(BUILD)-asan

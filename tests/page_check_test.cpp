@@ -143,12 +143,14 @@ TEST(PageCheck, BranchingAgreesWithFreshPasses) {
     }
 }
 
-// Every .vek page of the demo (a fragment, such as remote/fragment.txt, is
-// not a page: only its first line is shown, as plain text).
-TEST(PageCheck, DemoPagesAreClean) {
-    const auto demo = std::filesystem::path(NUVA_SOURCE_DIR) / "demo";
+// Every .vek page of the demo and the installed welcome page (a fragment,
+// such as remote/fragment.txt, is not a page: only its first line is shown,
+// as plain text).
+TEST(PageCheck, DemoAndWelcomePagesAreClean) {
+    const auto source = std::filesystem::path(NUVA_SOURCE_DIR);
+    const auto demo = source / "demo";
     int pages = 0;
-    for (const auto& folder : {demo, demo / "remote"}) {
+    for (const auto& folder : {demo, demo / "remote", source / "data"}) {
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             if (entry.path().extension() != ".vek") continue;
             ++pages;
@@ -160,7 +162,7 @@ TEST(PageCheck, DemoPagesAreClean) {
                 ADD_FAILURE() << entry.path() << ":" << f.line << ": " << f.message;
         }
     }
-    EXPECT_GE(pages, 6);
+    EXPECT_GE(pages, 7);
 }
 
 TEST(PageCheck, NeverWritesBesideThePage) {
