@@ -80,8 +80,13 @@ int waitWithTimeout(pid_t pid, int timeoutSeconds) {
 
 // Where PATH finds the program, as a shell would; a name holding "/" is used
 // as it is. Empty when nothing executable is found.
+bool isProgram(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
 std::string findOnPath(const std::string& name) {
-    if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
+    if (name.find('/') != std::string::npos) return isProgram(name) ? name : "";
     const char* path = std::getenv("PATH");
     std::string directories = path ? path : "/usr/local/bin:/usr/bin:/bin";
     size_t start = 0;
@@ -89,10 +94,7 @@ std::string findOnPath(const std::string& name) {
         const size_t end = directories.find(':', start);
         std::string directory = directories.substr(start, end - start);
         std::string candidate = (directory.empty() ? "." : directory) + "/" + name;
-        struct stat info;
-        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            access(candidate.c_str(), X_OK) == 0)
-            return candidate;
+        if (isProgram(candidate)) return candidate;
         if (end == std::string::npos) return "";
         start = end + 1;
     }

@@ -71,22 +71,11 @@ size_t ensureUnread(OpenFile& h, size_t wanted) {
     return unread(h);
 }
 
-bool writeAll(int fd, const unsigned char* data, size_t n) {
-    while (n > 0) {
-        ssize_t done = ::write(fd, data, n);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        data += done;
-        n -= static_cast<size_t>(done);
-    }
-    return true;
-}
-
 // Once a write has failed the file is incomplete anyway; later writes are
 // dropped so that it does not get holes in the middle.
 void flushOutput(OpenFile& h) {
     if (!h.writeFailed && !h.buffer.empty() &&
-        !writeAll(h.fd, h.buffer.data(), h.buffer.size()))
+        !writeAllTo(h.fd, std::string_view(reinterpret_cast<const char*>(h.buffer.data()), h.buffer.size())))
         h.writeFailed = true;
     h.buffer.clear();
 }
@@ -112,10 +101,19 @@ int openDescriptor(const std::string& path, FileMode mode) {
 
 }  // namespace
 
+bool writeAllTo(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(done));
+    }
+    return true;
+}
+
 FileHandle::FileHandle() = default;
 
 FileHandle::~FileHandle() { closeFile(*this); }
-
 
 void openFile(FileHandle& handle, const std::string& path, FileMode mode) {
     if (isOpen(handle)) return;
@@ -248,7 +246,7 @@ void writeLine(FileHandle& handle, const std::string& s) {
 void writeConsoleLine(const std::string& s) {
     std::string line = s + "\r\n";
     std::fflush(stdout);  // keep order with anything printed through stdio
-    writeAll(STDOUT_FILENO, reinterpret_cast<const unsigned char*>(line.data()), line.size());
+    writeAllTo(STDOUT_FILENO, line);
 }
 
 void readByte(FileHandle& handle, uint8_t& destination) {

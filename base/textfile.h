@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 enum class FileMode { Input, Output, Binary };
 
@@ -39,4 +40,7 @@ std::string readTextField(FileHandle& h);
 int32_t readIntField(FileHandle& h);
 void writeLine(FileHandle& h, const std::string& s);
 void writeConsoleLine(const std::string& s);
+// Writes every byte to an open descriptor (a file, a pipe), going on after
+// short writes and interruptions; false when a write fails.
+bool writeAllTo(int fd, std::string_view bytes);
 void readByte(FileHandle& h, uint8_t& destination);

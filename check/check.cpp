@@ -52,17 +52,6 @@ void startPass(CheckRun& run, int32_t position) {
     run.cutShort = false;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 // A branch's results, one per line: its atEnd, the lines the first window
 // read, the usable field and submit lines, and its own findings (whose
 // messages never hold a line end: payloads are shown through `quoted`).
@@ -165,7 +154,7 @@ void checkBranching(CheckRun& run) {
     renderPage();
     if (inBranch) {
         finishPassNotes(run);
-        _exit(writeAll(branchResults, branchReport(run)) ? 0 : 1);
+        _exit(writeAllTo(branchResults, branchReport(run)) ? 0 : 1);
     }
     branching = false;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/process.h"
+#include "base/textfile.h"
 
 namespace {
 
@@ -54,16 +55,6 @@ void removeSettings(const SettingsFile& settings) {
     if (!settings.directory.empty()) rmdir(settings.directory.c_str());
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n <= 0) return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 // False when the file cannot be written: wget then runs with its usual
 // settings, and the hard time-out and the size bound still hold.
 bool writeSettings(SettingsFile& settings) {
@@ -73,7 +64,7 @@ bool writeSettings(SettingsFile& settings) {
     settings.directory = pattern;
     settings.path = pattern + "/wgetrc";
     const int fd = open(settings.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    bool written = fd >= 0 && writeAll(fd, kSettings, sizeof kSettings - 1);
+    bool written = fd >= 0 && writeAllTo(fd, kSettings);
     if (fd >= 0 && close(fd) != 0) written = false;
     if (!written) {
         removeSettings(settings);
