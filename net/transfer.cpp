@@ -4,6 +4,7 @@
 #include "net/transfer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -75,14 +76,42 @@ bool writeSettings(SettingsFile& settings) {
 
 TransferFunction transferFunction = nullptr;
 
+// Whether wget wrote anything: it empties its output file when it starts,
+// so bytes there arrived in this transfer.
+bool received(const std::string& outputName) {
+    struct stat info;
+    return stat(outputName.c_str(), &info) == 0 && info.st_size > 0;
+}
+
+// wget's exit status read as a reason: 3 is a failed write, 4 a network
+// failure (a refused or lost connection alike), 8 an error answer from the
+// server. runProgram gives -1 when wget could not be started or was killed
+// at the hard time-out, and 128 plus the signal when one ended it.
+TransferOutcome outcomeOf(int status, const std::string& outputName) {
+    switch (status) {
+        case 0: return TransferOutcome::Done;
+        case 3: return TransferOutcome::DiskFull;
+        case 4: return received(outputName) ? TransferOutcome::CutShort : TransferOutcome::CannotConnect;
+        case 8: return TransferOutcome::NotFound;
+        case -1: return received(outputName) ? TransferOutcome::CutShort : TransferOutcome::Failed;
+        default: return status > 128 ? TransferOutcome::Stopped : TransferOutcome::Failed;
+    }
+}
+
 }  // namespace
 
 void setTransferFunction(TransferFunction transfer) { transferFunction = transfer; }
 
-void runDownloader(const std::string& outputName, const std::string& location, TransferKind kind) {
+TransferOutcome runDownloader(const std::string& outputName, const std::string& location,
+                              TransferKind kind) {
+    // An argument ends at its first NUL, so wget would fetch another
+    // location, or write another file, than the one asked for. Nothing runs
+    // and the output file stays as it was.
+    if (location.find('\0') != std::string::npos || outputName.find('\0') != std::string::npos)
+        return TransferOutcome::Refused;
     if (transferFunction) {
         transferFunction(outputName, location);
-        return;
+        return TransferOutcome::CannotConnect;
     }
     ProgramRun run;
     run.arguments = {"wget", "--user-agent=NUVA/3", "--output-document=" + outputName};
@@ -93,6 +122,7 @@ void runDownloader(const std::string& outputName, const std::string& location, T
     if (writeSettings(settings)) run.environment = {"WGETRC=" + settings.path};
     run.timeoutSeconds = kHardTimeoutSeconds;
     if (kind == TransferKind::Page) run.fileSizeLimit = kPageSizeLimit;
-    runProgram(run);
+    const int status = runProgram(run);
     removeSettings(settings);
+    return outcomeOf(status, outputName);
 }

@@ -10,11 +10,27 @@
 constexpr int64_t kPageSizeLimit = int64_t(64) << 20;
 enum class TransferKind { Page, Download };
 
-void runDownloader(const std::string& outputName, const std::string& location, TransferKind kind);
+// How a transfer ended, as far as wget tells it. A page or fragment shows
+// what its file holds whatever this says; a download keeps its file only
+// when it is Done.
+enum class TransferOutcome {
+    Done,           // wget reported success
+    NotFound,       // the server answered with an error, such as 404
+    CannotConnect,  // the network failed before anything arrived
+    CutShort,       // the network failed, or time ran out, after part arrived
+    DiskFull,       // writing the output file failed
+    Stopped,        // wget was ended by a signal
+    Refused,        // never started: no program can be handed the location
+    Failed,         // wget could not be started, or failed otherwise
+};
+
+TransferOutcome runDownloader(const std::string& outputName, const std::string& location,
+                              TransferKind kind);
 
 // What carries out a transfer. The browser starts wget; a tool that must
 // never fetch anything (the page checker, the fuzz targets) puts in its own,
 // which should leave the output file as an unreachable location would: empty.
+// Its transfers end as CannotConnect.
 using TransferFunction = void (*)(const std::string& outputName, const std::string& location);
 // nullptr puts wget back.
 void setTransferFunction(TransferFunction transfer);
