@@ -313,6 +313,14 @@ TEST_F(NetTest, DownloadNeitherReplacesNorFollowsWhatIsThere) {
     EXPECT_EQ(readFile("b.zip.1"), "theirs");
 }
 
+TEST_F(NetTest, ANameTakenWhileTheTransferRunsIsNotReplaced) {
+    serve("ours");
+    fakeWget.meanwhile("a.zip");
+    downloadFile("http://h/a.zip");
+    EXPECT_EQ(readFile("a.zip"), "theirs");
+    EXPECT_EQ(readFile("a.zip.1"), "ours");
+}
+
 TEST_F(NetTest, DownloadOfNoUsableNameWritesNothingButShowsThePageAgain) {
     writeFile("here", "_link>somewhere\r\n");
     navigate("here");
