@@ -24,6 +24,9 @@ enum class TransferOutcome {
     Failed,         // wget could not be started, or failed otherwise
 };
 
+// A location or output name holding a NUL byte is Refused: nothing runs and
+// the output file stays as it was. For a Download the output is a hidden
+// file of the caller's own, which it removes unless the transfer is Done.
 TransferOutcome runDownloader(const std::string& outputName, const std::string& location,
                               TransferKind kind);
 
