@@ -26,6 +26,13 @@ void installAssets(const fs::path& assets, const std::string& version, const std
         put(assets / name, tag + " " + name);
 }
 
+// Whether the folder is ready, with what is wrong in `error` when it is not.
+bool prepared(const std::string& assets, const std::string& folder, std::string& error) {
+    const FolderProblem problem = prepareUserFolder(assets, folder);
+    error = problem.what.empty() ? "" : describeProblem(problem);
+    return problem.what.empty();
+}
+
 class UserFolder : public ::testing::Test {
 protected:
     WorkDir dir{WorkDir::Stay};
@@ -36,7 +43,7 @@ protected:
 
 TEST_F(UserFolder, FirstStartCopiesTheAssetsAndNamesTheWelcomePage) {
     installAssets(assets, "3.0", "new");
-    ASSERT_TRUE(prepareUserFolder(assets.string(), folder.string(), error)) << error;
+    ASSERT_TRUE(prepared(assets.string(), folder.string(), error)) << error;
     for (const char* name : {"SYS/VERSION", "SYS/FONT.DAT", "SYS/home.f5i", "welcome.vek", "demo/text.vek"})
         EXPECT_EQ(readFile(folder / name), readFile(assets / name)) << name;
     EXPECT_EQ(readFile(folder / "SYS/VEK.INI"), std::string(kWelcomePage) + "\r\n");
@@ -45,11 +52,11 @@ TEST_F(UserFolder, FirstStartCopiesTheAssetsAndNamesTheWelcomePage) {
 
 TEST_F(UserFolder, LaterStartsKeepWhatTheUserHas) {
     installAssets(assets, "3.0", "new");
-    ASSERT_TRUE(prepareUserFolder(assets.string(), folder.string(), error)) << error;
+    ASSERT_TRUE(prepared(assets.string(), folder.string(), error)) << error;
     put(folder / "SYS/VEK.INI", "mine.vek\r\n");
     put(folder / "welcome.vek", "edited");
     put(folder / "notes.txt", "a download");
-    ASSERT_TRUE(prepareUserFolder(assets.string(), folder.string(), error)) << error;
+    ASSERT_TRUE(prepared(assets.string(), folder.string(), error)) << error;
     EXPECT_EQ(readFile(folder / "SYS/VEK.INI"), "mine.vek\r\n");
     EXPECT_EQ(readFile(folder / "welcome.vek"), "edited");
     EXPECT_EQ(readFile(folder / "notes.txt"), "a download");
@@ -73,7 +80,7 @@ TEST_F(UserFolder, OnlyNewerAssetsReplaceOlderOnesAndNeverTheSettings) {
         put(folder / "SYS/FONT.DAT", "old");
         put(folder / "SYS/VEK.INI", "mine.vek\r\n");
         if (*c.had) put(folder / "SYS/VERSION", std::string(c.had) + "\r\n");
-        ASSERT_TRUE(prepareUserFolder(assets.string(), folder.string(), error)) << error;
+        ASSERT_TRUE(prepared(assets.string(), folder.string(), error)) << error;
         EXPECT_EQ(readFile(folder / "SYS/FONT.DAT"), c.replaced ? "new SYS/FONT.DAT" : "old");
         EXPECT_EQ(fs::exists(folder / "demo/text.vek"), c.replaced);
         EXPECT_EQ(readFile(folder / "SYS/VEK.INI"), "mine.vek\r\n");
@@ -82,23 +89,23 @@ TEST_F(UserFolder, OnlyNewerAssetsReplaceOlderOnesAndNeverTheSettings) {
 
 TEST_F(UserFolder, AnUpgradeCutShortIsMadeAgainNextTime) {
     installAssets(assets, "3.0", "old");
-    ASSERT_TRUE(prepareUserFolder(assets.string(), folder.string(), error)) << error;
+    ASSERT_TRUE(prepared(assets.string(), folder.string(), error)) << error;
     installAssets(assets, "3.1", "new");
     // Something of the user's own stands where a page would be copied.
     fs::remove(folder / "welcome.vek");
     fs::create_directory(folder / "welcome.vek");
-    EXPECT_FALSE(prepareUserFolder(assets.string(), folder.string(), error));
+    EXPECT_FALSE(prepared(assets.string(), folder.string(), error));
     EXPECT_NE(error.find("welcome.vek"), std::string::npos) << error;
     EXPECT_EQ(readFile(folder / "SYS/VERSION"), "3.0\r\n");
     fs::remove(folder / "welcome.vek");
-    ASSERT_TRUE(prepareUserFolder(assets.string(), folder.string(), error)) << error;
+    ASSERT_TRUE(prepared(assets.string(), folder.string(), error)) << error;
     EXPECT_EQ(readFile(folder / "welcome.vek"), "new welcome.vek");
     EXPECT_EQ(readFile(folder / "SYS/VERSION"), "3.1\r\n");
 }
 
 TEST_F(UserFolder, ATreeInstalledIntoTheUserFolderIsUsedInPlace) {
     installAssets(assets, "3.0", "new");
-    ASSERT_TRUE(prepareUserFolder(assets.string(), assets.string(), error)) << error;
+    ASSERT_TRUE(prepared(assets.string(), assets.string(), error)) << error;
     EXPECT_EQ(readFile(assets / "SYS/VEK.INI"), std::string(kWelcomePage) + "\r\n");
     for (const auto& entry : fs::recursive_directory_iterator(assets))
         EXPECT_EQ(entry.path().string().find(".new"), std::string::npos) << entry.path();
@@ -106,22 +113,22 @@ TEST_F(UserFolder, ATreeInstalledIntoTheUserFolderIsUsedInPlace) {
 
 TEST_F(UserFolder, SaysWhyWhenItCannotBeUsed) {
     // No installed assets and no folder from an earlier start.
-    EXPECT_FALSE(prepareUserFolder(assets.string(), folder.string(), error));
+    EXPECT_FALSE(prepared(assets.string(), folder.string(), error));
     EXPECT_NE(error.find(assets.string()), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(folder));
     // A file stands where the folder would be made.
     installAssets(assets, "3.0", "new");
     put(dir.path() / "home/.local/share", "a file");
-    EXPECT_FALSE(prepareUserFolder(assets.string(), folder.string(), error));
+    EXPECT_FALSE(prepared(assets.string(), folder.string(), error));
     EXPECT_NE(error.find(folder.string()), std::string::npos) << error;
 }
 
 TEST_F(UserFolder, AnEarlierFolderServesWhenTheAssetsAreGone) {
     installAssets(assets, "3.0", "new");
-    ASSERT_TRUE(prepareUserFolder(assets.string(), folder.string(), error)) << error;
+    ASSERT_TRUE(prepared(assets.string(), folder.string(), error)) << error;
     fs::remove_all(dir.path() / "usr");
-    EXPECT_TRUE(prepareUserFolder(assets.string(), folder.string(), error)) << error;
-    EXPECT_TRUE(prepareUserFolder("", folder.string(), error)) << error;
+    EXPECT_TRUE(prepared(assets.string(), folder.string(), error)) << error;
+    EXPECT_TRUE(prepared("", folder.string(), error)) << error;
     EXPECT_EQ(readFile(folder / "SYS/FONT.DAT"), "new SYS/FONT.DAT");
 }
 
