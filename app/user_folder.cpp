@@ -58,10 +58,29 @@ bool isNewer(const std::string& version, const std::string& than) {
     return false;
 }
 
-bool putOnDisk(const fs::path& path, std::error_code& ec) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) ec = std::error_code(errno, std::generic_category());
-    if (fd >= 0) ::close(fd);
+std::error_code lastError() { return std::error_code(errno != 0 ? errno : EIO, std::generic_category()); }
+
+// The bytes of `from` into `to`, put on disk. By hand rather than with
+// fs::copy_file, which reports a full disk as an input/output error.
+bool copyBytes(const fs::path& from, const fs::path& to, std::error_code& ec) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (in < 0 || ::fstat(in, &info) != 0) {
+        ec = lastError();
+        if (in >= 0) ::close(in);
+        return false;
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 0777);
+    char buffer[65536];
+    errno = 0;
+    ssize_t got = out < 0 ? -1 : 0;
+    while (out >= 0 && (got = ::read(in, buffer, sizeof buffer)) != 0) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 || !writeAllTo(out, std::string_view(buffer, size_t(got)))) break;
+    }
+    if (got != 0 || ::fsync(out) != 0) ec = lastError();
+    if (out >= 0 && ::close(out) != 0 && !ec) ec = lastError();
+    ::close(in);
     return !ec;
 }
 
@@ -74,8 +93,7 @@ bool copyOneFile(const fs::path& from, const fs::path& to, std::error_code& ec) 
     fs::path partial = to;
     partial += ".new" + std::to_string(::getpid());
     fs::create_directories(to.parent_path(), ec);
-    if (!ec) fs::copy_file(from, partial, fs::copy_options::overwrite_existing, ec);
-    if (!ec && putOnDisk(partial, ec)) fs::rename(partial, to, ec);
+    if (!ec && copyBytes(from, partial, ec)) fs::rename(partial, to, ec);
     if (!ec) return true;
     fs::remove(partial, ignored);
     return false;

@@ -1,0 +1,69 @@
+// Several browsers in one folder: each holds a set of fetch files of its
+// own, and what a killed one left is removed by a later start.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "app/shared_folder.h"
+#include "tests/test_files.h"
+#include "tests/work_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+void writeSet(int set) {
+    for (int number = 0; number <= 4; ++number) writeFile(fetchSetFile(set, number), "page");
+}
+bool setIsThere(int set) {
+    for (int number = 0; number <= 4; ++number)
+        if (!fs::exists(fetchSetFile(set, number))) return false;
+    return true;
+}
+}  // namespace
+
+TEST(SharedFolder, EachBrowserHoldsASetOfItsOwn) {
+    WorkDir dir;
+    EXPECT_EQ(fetchSetFile(0, 0), "SYS/VEKT00.VEK");
+    EXPECT_EQ(fetchSetFile(0, 4), "SYS/VEKT04.VEK");
+    // Every lock taken here stands for a browser running meanwhile.
+    int first = -1, second = -1, third = -1;
+    EXPECT_EQ(takeFetchSet(first), 0);
+    EXPECT_EQ(takeFetchSet(second), 1);
+    EXPECT_EQ(fetchSetFile(1, 0), "SYS/VEKT00-1.VEK");
+    ::close(second);  // the second browser ends
+    EXPECT_EQ(takeFetchSet(third), 1) << "a set that was let go is taken again";
+    ::close(first);
+    ::close(third);
+}
+
+TEST(SharedFolder, ALaterStartRemovesTheSetsOfEndedBrowsersOnly) {
+    WorkDir dir;
+    int first = -1, second = -1, third = -1;
+    ASSERT_EQ(takeFetchSet(first), 0);
+    ASSERT_EQ(takeFetchSet(second), 1);
+    ASSERT_EQ(takeFetchSet(third), 2);
+    for (int set : {0, 1, 2}) writeSet(set);
+    ::close(third);  // killed: its files stay behind until a later start
+    EXPECT_TRUE(setIsThere(2));
+    removeFreeFetchSets(-1);
+    EXPECT_TRUE(setIsThere(0)) << "the first browser's files always stay";
+    EXPECT_TRUE(setIsThere(1)) << "a running browser's set";
+    EXPECT_FALSE(fs::exists(fetchSetFile(2, 0)));
+    // The set a starting browser takes holds nothing from before.
+    writeSet(2);
+    int fourth = -1;
+    EXPECT_EQ(takeFetchSet(fourth), 2);
+    EXPECT_FALSE(fs::exists(fetchSetFile(2, 3)));
+    for (int fd : {first, second, fourth}) ::close(fd);
+}
+
+TEST(SharedFolder, NoSetWithoutAWritableSysFolder) {
+    WorkDir dir;
+    fs::remove("SYS");
+    int lock = -1;
+    EXPECT_EQ(takeFetchSet(lock), -1);
+    EXPECT_EQ(lock, -1);
+    EXPECT_FALSE(fs::exists("SYS"));
+}
