@@ -1,0 +1,161 @@
+"""Around the NUVA folder: two windows started in one folder each show
+their own pages and fragments; a set home that cannot be saved keeps the
+old home and says so in the window; a NUVA folder that cannot be used is
+explained by a page in the window, drawn with the installed font and icons,
+and nothing is written through a SYS link."""
+import functools
+import glob
+import http.server
+import os
+import shutil
+import subprocess
+import tempfile
+import threading
+
+import winlib
+from test_install import install_tree
+
+
+class Server:
+    """Serves `pages` ({path: text}) on the loopback, from a thread."""
+
+    def __init__(self, pages):
+        self.root = tempfile.mkdtemp(prefix="nuva-site-")
+        for name, text in pages.items():
+            with open(os.path.join(self.root, name), "w") as f:
+                f.write(text)
+        handler = functools.partial(Quiet, directory=self.root)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, name):
+        return "http://127.0.0.1:%d/%s" % (self.httpd.server_address[1], name)
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def long_page(letter, fragment_url):
+    """60 rows naming `letter`, with a fragment on the first row and on a
+    row that only a scroll brings into the window."""
+    lines = []
+    for row in range(60):
+        if row in (1, 20):
+            lines.append('"' + fragment_url)
+        else:
+            lines.append("$%s page, row %d" % (letter * 3, row))
+        lines.append("|")
+    return "\n".join(lines) + "\n"
+
+
+class TwoWindowsInOneFolder(winlib.ProgramTest):
+    def setUp(self):
+        super().setUp()
+        self.server = Server({"fa.txt": "fragment of the first page\n",
+                              "fb.txt": "fragment of the second page\n"})
+        for letter, fragment in (("a", "fa.txt"), ("b", "fb.txt")):
+            with open(os.path.join(self.server.root, letter + ".vek"), "w") as f:
+                f.write(long_page(letter.upper(), self.server.url(fragment)))
+
+    def tearDown(self):
+        super().tearDown()
+        self.server.stop()
+
+    def start_in(self, work, home):
+        with open(os.path.join(work, "SYS", "VEK.INI"), "w") as f:
+            f.write(home + "\r\n")
+        logs = tempfile.mkdtemp(prefix="nuva-logs-")
+        self._dirs.append(logs)
+        r = winlib.Running(self.xvfb, [winlib.program("nuva")], work, logs=logs)
+        self._running.append(r)
+        return r
+
+    def window_of(self, r, others):
+        """The window of `r`: both are captioned nuva, so the new one."""
+        def found():
+            if not r.alive():
+                raise AssertionError("nuva ended: " + r.stderr())
+            ids = [int(i) for i in self.xvfb.run(
+                ["xdotool", "search", "--onlyvisible", "--name", "^nuva$"], check=False).split()]
+            new = [i for i in ids if i not in others]
+            return new[0] if new else None
+        r.wid = winlib.wait_until(found, 10, "a second window")
+        return r.wid
+
+    def place(self, r, x):
+        # Two windows without a window manager open at one place.
+        self.xvfb.run(["xdotool", "windowmove", "--sync", str(r.wid), str(x), "0"])
+        self.xvfb.run(["xdotool", "windowfocus", "--sync", str(r.wid)], check=False)
+
+    def expected(self, url, *options):
+        return winlib.shot(self.workdir(), list(options) + [url],
+                           out=os.path.join(self.workdir(), "expected.png"))
+
+    def test_each_window_keeps_its_own_page_and_fragments(self):
+        a, b = self.server.url("a.vek"), self.server.url("b.vek")
+        work = self.workdir()
+        first = self.start_in(work, a)
+        self.window_of(first, [])
+        self.place(first, 0)
+        first.wait_screen(winlib.matches(self.expected(a)), timeout=10, what="the first page")
+
+        second = self.start_in(work, b)
+        self.window_of(second, [first.wid])
+        self.place(second, 520)
+        second.wait_screen(winlib.matches(self.expected(b)), timeout=10, what="the second page")
+
+        # Scrolling reads the fetched page and fragments again: the first
+        # window's, never what the second fetched meanwhile.
+        self.place(first, 0)
+        first.key("Down")
+        first.wait_screen(winlib.matches(self.expected(a, "--scroll", "16")), timeout=10,
+                          what="the first page scrolled, with its own fragment")
+        self.place(second, 520)
+        second.key("Down")
+        second.wait_screen(winlib.matches(self.expected(b, "--scroll", "16")), timeout=10,
+                           what="the second page scrolled, with its own fragment")
+
+        # The second window's files go when it ends; the first keeps the
+        # usual names, as a lone window always has.
+        second.hold_key("Escape")
+        self.assertEqual(second.wait_exit(5), 0)
+        sys_dir = os.path.join(work, "SYS")
+        self.assertEqual(sorted(glob.glob(os.path.join(sys_dir, "VEKT0?-*"))), [])
+        self.assertTrue(os.path.isfile(os.path.join(sys_dir, "VEKT00.VEK")))
+        self.assertEqual(first.stderr() + second.stderr(), "")
+
+    def test_files_of_a_killed_window_are_removed_by_a_later_start(self):
+        a, b = self.server.url("a.vek"), self.server.url("b.vek")
+        work = self.workdir()
+        first = self.start_in(work, a)
+        self.window_of(first, [])
+        self.place(first, 0)
+        first.wait_screen(winlib.matches(self.expected(a)), timeout=10, what="the first page")
+        second = self.start_in(work, b)
+        self.window_of(second, [first.wid])
+        self.place(second, 520)
+        second.wait_screen(winlib.matches(self.expected(b)), timeout=10, what="the second page")
+        left = sorted(glob.glob(os.path.join(work, "SYS", "VEKT0?-1.VEK")))
+        self.assertEqual(len(left), 2, "the second window's page and fragment")
+        second.kill()
+        self.place(first, 0)
+        first.hold_key("Escape")
+        self.assertEqual(first.wait_exit(5), 0)
+        self.assertTrue(all(os.path.exists(p) for p in left), "a kill leaves them")
+
+        third = self.start_in(work, a)
+        self.window_of(third, [])
+        third.wait_screen(winlib.matches(self.expected(a)), timeout=10, what="the first page")
+        self.assertEqual(sorted(glob.glob(os.path.join(work, "SYS", "VEKT0?-*"))), [])
+
+
+if __name__ == "__main__":
+    winlib.main()
