@@ -157,5 +157,86 @@ class TwoWindowsInOneFolder(winlib.ProgramTest):
         self.assertEqual(sorted(glob.glob(os.path.join(work, "SYS", "VEKT0?-*"))), [])
 
 
+def mount_small_disk(path):
+    """A 64 KiB tmpfs on `path`; the reason when mounting is refused."""
+    done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", path],
+                          capture_output=True, timeout=30)
+    return None if done.returncode == 0 else (done.stderr.decode(errors="replace").strip()
+                                              or "mount failed")
+
+
+def fill_up(folder):
+    """Writes into `folder` until its disk is full."""
+    f = open(os.path.join(folder, "filler"), "wb", buffering=0)
+    try:
+        while True:
+            f.write(b"x" * 4096)
+    except OSError:
+        pass
+    finally:
+        try:
+            f.close()
+        except OSError:
+            pass
+
+
+HOME_PAGES = {"home.vek": "$the home page\n|\n_another page>other.vek\n",
+              "other.vek": "$another page\n"}
+
+
+class SetHomeThatFails(winlib.ProgramTest):
+    def run_case(self, work, break_it):
+        home = winlib.shot(self.workdir(HOME_PAGES), ["home.vek"])
+        other = winlib.shot(self.workdir(HOME_PAGES), ["other.vek"])
+        r = self.start(cwd=work)
+        r.wait_window()
+        r.wait_screen(winlib.matches(home), timeout=10, what="the home page")
+        r.click(8, 12)
+        r.wait_screen(winlib.matches(other), timeout=10, what="the other page")
+        break_it()
+        r.click(80, 400)
+
+        def notice_over_the_page(image):
+            page_above = not winlib.differences(image, other, region=(0, 0, 494, 311), limit=1)
+            band = image.pixel(5, 330) == winlib.PALETTE[7]
+            text = any(image.pixel(x, y) == winlib.PALETTE[0]
+                       for x in range(10, 170) for y in range(322, 338))
+            return page_above and band and text
+        r.wait_screen(notice_over_the_page, timeout=10, what="the page with a notice below")
+        r.click(50, 400)
+        r.wait_screen(winlib.matches(home), timeout=10, what="Home still going to the old home")
+        r.hold_key("Escape")
+        self.assertEqual(r.wait_exit(5), 0)
+        leftovers = [n for n in os.listdir(os.path.join(work, "SYS")) if n.startswith("VEK.INI.")]
+        self.assertEqual(leftovers, [])
+
+    def test_settings_file_that_is_a_folder(self):
+        work = self.workdir(HOME_PAGES, ini="home.vek")
+        settings = os.path.join(work, "SYS", "VEK.INI")
+
+        def make_it_a_folder():
+            os.remove(settings)
+            os.mkdir(settings)
+        self.run_case(work, make_it_a_folder)
+        self.assertTrue(os.path.isdir(settings))
+
+    def test_full_disk(self):
+        work = self.workdir(HOME_PAGES, ini="home.vek")
+        sys_dir = os.path.join(work, "SYS")
+        shutil.move(sys_dir, sys_dir + ".real")
+        os.mkdir(sys_dir)
+        refused = mount_small_disk(sys_dir)
+        if refused:
+            self.skipTest("cannot mount a 64 KiB tmpfs for the full disk: " + refused)
+        try:
+            for name in os.listdir(sys_dir + ".real"):
+                shutil.copy(os.path.join(sys_dir + ".real", name), sys_dir)
+            self.run_case(work, lambda: fill_up(sys_dir))
+            with open(os.path.join(sys_dir, "VEK.INI"), "rb") as f:
+                self.assertEqual(f.read(), b"home.vek\r\n")
+        finally:
+            subprocess.run(["umount", "-l", sys_dir], capture_output=True, timeout=30)
+
+
 if __name__ == "__main__":
     winlib.main()
