@@ -238,5 +238,107 @@ class SetHomeThatFails(winlib.ProgramTest):
             subprocess.run(["umount", "-l", sys_dir], capture_output=True, timeout=30)
 
 
+class BrokenFolder(winlib.ProgramTest):
+    """The installed nuva, started from the menu (in an empty folder) with a
+    data folder it cannot use."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.stage, cls.prefix = install_tree()
+        cls.assets = os.path.join(cls.prefix, "share", "nuva")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.stage, ignore_errors=True)
+        super().tearDownClass()
+
+    def fresh(self):
+        path = tempfile.mkdtemp(prefix="nuva-fresh-")
+        self._dirs.append(path)
+        return path
+
+    def run_broken(self, data_home, where):
+        """Starts nuva with `data_home`; checks the page that explains, and
+        the line on stderr, both naming `where`; returns the page's text."""
+        start, tmp = self.fresh(), self.fresh()
+        r = winlib.Running(self.xvfb, [os.path.join(self.prefix, "bin", "nuva")], start,
+                           env={"XDG_DATA_HOME": data_home, "HOME": self.fresh(), "TMPDIR": tmp},
+                           logs=self.fresh())
+        self._running.append(r)
+        r.wait_window()
+        pages = glob.glob(os.path.join(tmp, "nuva-pages-*", "problem.vek"))
+        self.assertEqual(len(pages), 1, os.listdir(tmp))
+        with open(pages[0]) as f:
+            text = f.read()
+        for part in ("What is wrong: ", "Where: " + where + "\n", "What to do: "):
+            self.assertIn(part, text)
+        # Drawn with the installed font and icons, as nuva-shot draws the page.
+        drawer = self.fresh()
+        shutil.copytree(os.path.join(self.assets, "SYS"), os.path.join(drawer, "SYS"))
+        expected = winlib.shot(drawer, [pages[0]], out=os.path.join(self.fresh(), "e.png"),
+                               nuva_shot=os.path.join(self.prefix, "bin", "nuva-shot"))
+        r.wait_screen(winlib.matches(expected), timeout=10, what="the page saying what is wrong")
+        message = r.stderr()
+        self.assertTrue(message.startswith("nuva: "), message)
+        self.assertEqual(message.count("\n"), 1, message)
+        self.assertIn(where, message)
+        r.hold_key("Escape")
+        self.assertEqual(r.wait_exit(5), 0)
+        self.assertEqual(os.listdir(start), [], "nuva wrote where it was started")
+        self.assertEqual(os.listdir(tmp), [], "its private folder goes when it ends")
+        return text
+
+    def test_a_file_where_the_folder_would_be(self):
+        home = self.fresh()
+        blocked = os.path.join(home, "blocked")
+        with open(blocked, "w") as f:
+            f.write("a file where a folder would be made")
+        text = self.run_broken(blocked, blocked)
+        self.assertIn("a file stands in the way", text)
+
+    def test_a_data_folder_on_a_read_only_disk(self):
+        disk = self.fresh()
+        refused = mount_small_disk(disk)
+        if refused:
+            self.skipTest("cannot mount a tmpfs for the read-only folder: " + refused)
+        try:
+            subprocess.run(["mount", "-o", "remount,ro", disk], check=True, timeout=30)
+            text = self.run_broken(disk, os.path.join(disk, "nuva", "SYS"))
+            self.assertIn("Read-only file system", text)
+        finally:
+            subprocess.run(["umount", "-l", disk], capture_output=True, timeout=30)
+
+    def test_sys_a_link_is_never_written_through(self):
+        data = self.fresh()
+        elsewhere = os.path.join(self.fresh(), "elsewhere")
+        for target_exists in (False, True):
+            with self.subTest(target_exists=target_exists):
+                own = os.path.join(data, "nuva")
+                shutil.rmtree(own, ignore_errors=True)
+                shutil.rmtree(elsewhere, ignore_errors=True)
+                os.makedirs(own)
+                if target_exists:
+                    os.makedirs(elsewhere)
+                os.symlink(elsewhere, os.path.join(own, "SYS"))
+                text = self.run_broken(data, os.path.join(own, "SYS"))
+                self.assertIn("SYS is a link to " + elsewhere, text)
+                self.assertEqual(os.path.exists(elsewhere), target_exists)
+                if target_exists:
+                    self.assertEqual(os.listdir(elsewhere), [])
+                self.assertEqual(sorted(os.listdir(own)), ["SYS"])
+
+    def test_settings_file_that_is_a_folder(self):
+        data = self.fresh()
+        own = os.path.join(data, "nuva")
+        shutil.copytree(self.assets, own)
+        settings = os.path.join(own, "SYS", "VEK.INI")
+        os.mkdir(settings)
+        text = self.run_broken(data, settings)
+        # The rest of the folder still serves: its welcome page is offered.
+        self.assertIn("_Open the welcome page>welcome.vek", text)
+        self.assertTrue(os.path.isdir(settings))
+
+
 if __name__ == "__main__":
     winlib.main()
