@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/strings.h"
@@ -36,6 +37,30 @@ void removeSetFiles(int set) {
 int ownSet = -1;
 int ownLock = -1;
 std::string ownFolder;
+int ownFolderLock = -1;
+
+const char kPrivatePrefix[] = "nuva-pages-";
+
+std::string temporaryFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+}
+
+// A private folder is held by a lock on its file "lock", which is locked
+// under another name first and only then renamed: a later start never
+// finds a "lock" that its maker has not locked yet.
+bool lockPrivateFolder(const std::string& folder) {
+    const std::string making = folder + "/lock.new", lock = folder + "/lock";
+    const int fd = ::open(making.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(making.c_str(), lock.c_str()) != 0) {
+        ::close(fd);
+        return false;
+    }
+    ownFolderLock = fd;
+    return true;
+}
+
 
 void releaseFetchFiles() {
     // The first set's files stay, as a lone browser's always have.
@@ -44,7 +69,9 @@ void releaseFetchFiles() {
     ownSet = ownLock = -1;
     std::error_code ignored;
     if (!ownFolder.empty()) std::filesystem::remove_all(ownFolder, ignored);
+    if (ownFolderLock >= 0) ::close(ownFolderLock);
     ownFolder.clear();
+    ownFolderLock = -1;
 }
 
 void releaseAtExit() {
@@ -83,17 +110,41 @@ void removeFreeFetchSets(int own) {
     }
 }
 
+void removeFreePrivateFolders() {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(temporaryFolder(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(kPrivatePrefix, 0) != 0 || it->path().string() == ownFolder) continue;
+        struct stat info;
+        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+            info.st_uid != ::geteuid())
+            continue;
+        const int fd = ::open((it->path() / "lock").c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        std::error_code ignored;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) std::filesystem::remove_all(it->path(), ignored);
+        ::close(fd);
+    }
+}
+
 std::string privateFolder() {
     if (!ownFolder.empty()) return ownFolder;
     releaseAtExit();
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/nuva-pages-XXXXXX";
-    if (::mkdtemp(&pattern[0])) ownFolder = pattern;
+    std::string pattern = temporaryFolder() + "/" + kPrivatePrefix + "XXXXXX";
+    if (!::mkdtemp(&pattern[0])) return "";
+    if (lockPrivateFolder(pattern)) {
+        ownFolder = pattern;
+    } else {
+        std::error_code ignored;
+        std::filesystem::remove_all(pattern, ignored);
+    }
     return ownFolder;
 }
 
 void claimFetchFiles() {
     releaseAtExit();
+    removeFreePrivateFolders();
     ownSet = takeFetchSet(ownLock);
     if (ownSet >= 0) {
         removeFreeFetchSets(ownSet);

@@ -18,11 +18,15 @@ std::string fetchSetFile(int set, int number);
 // but `own`'s.
 void removeFreeFetchSets(int own);
 
+// Removes the private folders in TMPDIR of browsers that were killed.
+void removeFreePrivateFolders();
+
 // Takes a set for this browser and names its fetch files after it; without
 // a usable SYS/, they go in the private folder. Everything is let go, and
 // the numbered set's files and the private folder removed, when the program
 // exits.
 void claimFetchFiles();
 // A folder of this browser's own in TMPDIR, made at the first call and
-// removed with everything in it at exit; "" when it cannot be made.
+// removed with everything in it at exit, or, after a kill, by a later
+// start; "" when it cannot be made.
 std::string privateFolder();

@@ -2,7 +2,10 @@
 // own, and what a killed one left is removed by a later start.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <string>
 #include <unistd.h>
 
@@ -66,4 +69,28 @@ TEST(SharedFolder, NoSetWithoutAWritableSysFolder) {
     EXPECT_EQ(takeFetchSet(lock), -1);
     EXPECT_EQ(lock, -1);
     EXPECT_FALSE(fs::exists("SYS"));
+}
+
+// A private folder whose lock nobody holds was left by a killed browser; one
+// held, one being made (no "lock" yet) and anything else stay.
+TEST(SharedFolder, ALaterStartRemovesThePrivateFoldersOfKilledBrowsers) {
+    WorkDir tmp;
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    setenv("TMPDIR", tmp.path().c_str(), 1);
+    for (const char* name : {"nuva-pages-dead", "nuva-pages-live", "nuva-pages-new", "other"}) {
+        fs::create_directory(name);
+        writeFile(fs::path(name) / "VEKT00.VEK", "page");
+    }
+    writeFile("nuva-pages-dead/lock", "");
+    writeFile("nuva-pages-live/lock", "");
+    const int held = ::open("nuva-pages-live/lock", O_RDWR);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    removeFreePrivateFolders();
+    ::close(held);
+    if (old) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
+    EXPECT_FALSE(fs::exists("nuva-pages-dead"));
+    EXPECT_TRUE(fs::exists("nuva-pages-live/VEKT00.VEK"));
+    EXPECT_TRUE(fs::exists("nuva-pages-new/VEKT00.VEK"));
+    EXPECT_TRUE(fs::exists("other/VEKT00.VEK"));
 }

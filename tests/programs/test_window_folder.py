@@ -262,6 +262,11 @@ class BrokenFolder(winlib.ProgramTest):
         """Starts nuva with `data_home`; checks the page that explains, and
         the line on stderr, both naming `where`; returns the page's text."""
         start, tmp = self.fresh(), self.fresh()
+        # What a killed nuva left in its private folder goes at this start.
+        stale = os.path.join(tmp, "nuva-pages-stale")
+        os.mkdir(stale)
+        for name in ("lock", "problem.vek"):
+            open(os.path.join(stale, name), "w").close()
         r = winlib.Running(self.xvfb, [os.path.join(self.prefix, "bin", "nuva")], start,
                            env={"XDG_DATA_HOME": data_home, "HOME": self.fresh(), "TMPDIR": tmp},
                            logs=self.fresh())
