@@ -13,6 +13,7 @@
 #include "net/navigate.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace {
@@ -27,7 +28,8 @@ void printVersion() {
 FolderProblem enterNuvaFolder() {
     struct stat sys;
     if (::stat("SYS", &sys) != 0 || !S_ISDIR(sys.st_mode)) return enterUserFolder();
-    return checkSettingsFile(".");
+    std::error_code ec;
+    return checkSettingsFile(std::filesystem::current_path(ec).string());
 }
 }  // namespace
 

@@ -252,7 +252,7 @@ FolderProblem enterUserFolder() {
     const std::string folder = userFolderPath();
     if (folder.empty())
         return problem("NUVA has no folder of its own to run in",
-                       "neither XDG_DATA_HOME nor HOME names one",
+                       "XDG_DATA_HOME and HOME, which name none",
                        "Set HOME, or XDG_DATA_HOME, to a folder of yours.");
     FolderProblem p = prepareUserFolder(installedAssetsDir(), folder);
     if ((p.what.empty() || p.canEnter) && ::chdir(folder.c_str()) != 0) {

@@ -180,6 +180,8 @@ def fill_up(folder):
             pass
 
 
+ADDRESS_BAR, GO = (100, 424), (358, 424)
+
 HOME_PAGES = {"home.vek": "$the home page\n|\n_another page>other.vek\n",
               "other.vek": "$another page\n"}
 
@@ -258,9 +260,11 @@ class BrokenFolder(winlib.ProgramTest):
         self._dirs.append(path)
         return path
 
-    def run_broken(self, data_home, where):
+    def run_broken(self, data_home, where, then=None):
         """Starts nuva with `data_home`; checks the page that explains, and
-        the line on stderr, both naming `where`; returns the page's text."""
+        the line on stderr, both naming `where`; runs then(r, page, shot)
+        with the window, the page's location and a nuva-shot of a location
+        drawn with the installed assets; returns the page's text."""
         start, tmp = self.fresh(), self.fresh()
         # What a killed nuva left in its private folder goes at this start.
         stale = os.path.join(tmp, "nuva-pages-stale")
@@ -284,6 +288,10 @@ class BrokenFolder(winlib.ProgramTest):
         expected = winlib.shot(drawer, [pages[0]], out=os.path.join(self.fresh(), "e.png"),
                                nuva_shot=os.path.join(self.prefix, "bin", "nuva-shot"))
         r.wait_screen(winlib.matches(expected), timeout=10, what="the page saying what is wrong")
+        if then:
+            then(r, pages[0], lambda location: winlib.shot(
+                drawer, [location], out=os.path.join(self.fresh(), "e.png"),
+                nuva_shot=os.path.join(self.prefix, "bin", "nuva-shot")))
         message = r.stderr()
         self.assertTrue(message.startswith("nuva: "), message)
         self.assertEqual(message.count("\n"), 1, message)
@@ -299,7 +307,18 @@ class BrokenFolder(winlib.ProgramTest):
         blocked = os.path.join(home, "blocked")
         with open(blocked, "w") as f:
             f.write("a file where a folder would be made")
-        text = self.run_broken(blocked, blocked)
+        server = Server({"r.vek": "$a remote page\n"})
+        self.addCleanup(server.stop)
+
+        def open_a_remote_page(r, page, shot):
+            # Its fetch files are private ones: remote pages still open.
+            r.click(*ADDRESS_BAR)
+            r.key(*["BackSpace"] * len(page))
+            r.type_text(server.url("r.vek"))
+            r.click(*GO, hold=0.1)
+            r.wait_screen(winlib.matches(shot(server.url("r.vek"))), timeout=10,
+                          what="the remote page typed in")
+        text = self.run_broken(blocked, blocked, open_a_remote_page)
         self.assertIn("a file stands in the way", text)
 
     def test_a_data_folder_on_a_read_only_disk(self):
