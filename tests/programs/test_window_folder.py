@@ -112,8 +112,11 @@ class TwoWindowsInOneFolder(winlib.ProgramTest):
         self.place(second, 520)
         second.wait_screen(winlib.matches(self.expected(b)), timeout=10, what="the second page")
 
+        # nuva-shot in the same folder fetches into names of its own too.
+        winlib.shot(work, [b], out=os.path.join(self.workdir(), "b.png"))
+
         # Scrolling reads the fetched page and fragments again: the first
-        # window's, never what the second fetched meanwhile.
+        # window's, never what the second or nuva-shot fetched meanwhile.
         self.place(first, 0)
         first.key("Down")
         first.wait_screen(winlib.matches(self.expected(a, "--scroll", "16")), timeout=10,
