@@ -74,22 +74,27 @@ bool homeSettingLine(const std::string& location, std::string& line) {
     return true;
 }
 
-std::string writeHomeSetting(const std::string& path, const std::string& location) {
+std::string writeHomeSetting(const std::string& path, const std::string& location, int* error) {
+    int ignored = 0;
+    int& failed = error ? *error : ignored;
+    failed = 0;
     std::string line;
     if (!homeSettingLine(location, line))
         return holdsLineEnd(location) ? "it holds a line end" : "its \" cannot be kept in " + path;
     std::string partial = path + ".XXXXXX";
     const int fd = ::mkostemp(&partial[0], O_CLOEXEC);
-    if (fd < 0) return reasonFor(errno, path);
+    if (fd < 0) {
+        failed = errno;
+        return reasonFor(failed, path);
+    }
     errno = 0;
-    int error = 0;
     if (::fchmod(fd, fileMode()) != 0 || !writeAllTo(fd, line + "\r\n") || ::fsync(fd) != 0)
-        error = errno != 0 ? errno : EIO;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(partial.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0) {
+        failed = errno != 0 ? errno : EIO;
+    if (::close(fd) != 0 && failed == 0) failed = errno;
+    if (failed == 0 && ::rename(partial.c_str(), path.c_str()) != 0) failed = errno;
+    if (failed != 0) {
         ::unlink(partial.c_str());
-        return reasonFor(error, path);
+        return reasonFor(failed, path);
     }
     syncFolder(parentOf(path));
     return "";

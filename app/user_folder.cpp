@@ -215,8 +215,7 @@ FolderProblem checkSettingsFile(const std::string& folder) {
     FolderProblem p = problem("SYS/VEK.INI is a folder, not the settings file, so the home page "
                               "can be neither read nor kept",
                               settings,
-                              "Move that folder out of the way; NUVA then writes new settings "
-                              "naming the welcome page.");
+                              "Move that folder out of the way, then start NUVA again.");
     p.canEnter = true;
     return p;
 }
@@ -240,10 +239,10 @@ FolderProblem prepareUserFolder(const std::string& assets, const std::string& fo
     if (!p.what.empty()) return p;
     const fs::path settings = to / kSettingsFile;
     if (!settingsMissing(settings)) return {};
-    const std::string failure = writeHomeSetting(settings.string(), kWelcomePage);
+    int error = 0;
+    const std::string failure = writeHomeSetting(settings.string(), kWelcomePage, &error);
     if (failure.empty()) return {};
-    p = problem("the settings file cannot be written: " + failure, settings,
-                remedyFor(failure == "the disk is full" ? ENOSPC : EACCES, to));
+    p = problem("the settings file cannot be written: " + failure, settings, remedyFor(error, to));
     p.canEnter = true;
     return p;
 }

@@ -331,11 +331,14 @@ TEST_F(EventLoopTest, SetHomeThatCannotBeSavedKeepsTheOldHomeAndSaysSo) {
         c.breakIt();
         run({press(80, 400), kRelease});
         EXPECT_EQ(page.homeLocation, "old.vek");
-        if (c.settingsAfter) EXPECT_EQ(readFile("SYS/VEK.INI"), c.settingsAfter);
+        if (c.settingsAfter) {
+            EXPECT_EQ(readFile("SYS/VEK.INI"), c.settingsAfter);
+        }
         EXPECT_EQ(surfacePixel(5, 330), 7) << "the notice's band";
-        if (fs::is_directory("SYS"))
+        if (fs::is_directory("SYS")) {
             for (const auto& entry : fs::directory_iterator("SYS"))
                 EXPECT_EQ(entry.path().filename().string().find("VEK.INI."), std::string::npos);
+        }
     }
 }
 

@@ -229,7 +229,9 @@ TEST_F(UserFolder, NeverWritesThroughASysLink) {
         EXPECT_EQ(problem.where, (folder / "SYS").string());
         EXPECT_FALSE(problem.canEnter);
         EXPECT_EQ(fs::exists(elsewhere), targetExists);
-        if (targetExists) EXPECT_TRUE(fs::is_empty(elsewhere / "SYS"));
+        if (targetExists) {
+            EXPECT_TRUE(fs::is_empty(elsewhere / "SYS"));
+        }
         EXPECT_FALSE(fs::exists(folder / "welcome.vek"));
     }
 }
