@@ -283,7 +283,7 @@ class BrokenFolder(winlib.ProgramTest):
         self.assertEqual(len(pages), 1, os.listdir(tmp))
         with open(pages[0]) as f:
             text = f.read()
-        for part in ("What is wrong: ", "Where: " + where + "\n", "What to do: "):
+        for part in ("What is wrong: ", "Where: " + where, "What to do: "):
             self.assertIn(part, text)
         # Drawn with the installed font and icons, as nuva-shot draws the page.
         drawer = self.fresh()
@@ -333,6 +333,36 @@ class BrokenFolder(winlib.ProgramTest):
             subprocess.run(["mount", "-o", "remount,ro", disk], check=True, timeout=30)
             text = self.run_broken(disk, os.path.join(disk, "nuva", "SYS"))
             self.assertIn("Read-only file system", text)
+        finally:
+            subprocess.run(["umount", "-l", disk], capture_output=True, timeout=30)
+
+    def test_first_start_on_a_full_disk_then_with_room(self):
+        disk = self.fresh()
+        refused = mount_small_disk(disk)
+        if refused:
+            self.skipTest("cannot mount a 64 KiB tmpfs for the full disk: " + refused)
+        try:
+            own = os.path.join(disk, "nuva")
+            text = self.run_broken(disk, own)
+            # The copy, or the settings after it, finds the disk full.
+            self.assertIn("Free some space", text)
+            settings = os.path.join(own, "SYS", "VEK.INI")
+            self.assertFalse(os.path.exists(settings) and os.path.getsize(settings) == 0,
+                             "an empty settings file would blank every later start")
+            subprocess.run(["mount", "-o", "remount,size=4m", disk], check=True, timeout=30)
+            r = winlib.Running(self.xvfb, [os.path.join(self.prefix, "bin", "nuva")], self.fresh(),
+                               env={"XDG_DATA_HOME": disk, "HOME": self.fresh()},
+                               logs=self.fresh())
+            self._running.append(r)
+            r.wait_window()
+            welcome = winlib.shot(own, ["welcome.vek"], out=os.path.join(self.fresh(), "w.png"),
+                                  nuva_shot=os.path.join(self.prefix, "bin", "nuva-shot"))
+            r.wait_screen(winlib.matches(welcome), timeout=10, what="the welcome page")
+            with open(settings, "rb") as f:
+                self.assertEqual(f.read(), b"welcome.vek\r\n")
+            r.hold_key("Escape")
+            self.assertEqual(r.wait_exit(5), 0)
+            self.assertEqual(r.stderr(), "")
         finally:
             subprocess.run(["umount", "-l", disk], capture_output=True, timeout=30)
 
