@@ -70,7 +70,8 @@ bool copyBytes(const fs::path& from, const fs::path& to, std::error_code& ec) {
         if (in >= 0) ::close(in);
         return false;
     }
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 0777);
+    const int out =
+        ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, info.st_mode & 0777);
     char buffer[65536];
     errno = 0;
     ssize_t got = out < 0 ? -1 : 0;
