@@ -78,16 +78,16 @@ class TwoWindowsInOneFolder(winlib.ProgramTest):
         self._running.append(r)
         return r
 
-    def window_of(self, r, others):
-        """The window of `r`: both are captioned nuva, so the new one."""
+    def window_of(self, r):
+        """The window of `r`, found by its process: both are captioned nuva."""
         def found():
             if not r.alive():
                 raise AssertionError("nuva ended: " + r.stderr())
-            ids = [int(i) for i in self.xvfb.run(
-                ["xdotool", "search", "--onlyvisible", "--name", "^nuva$"], check=False).split()]
-            new = [i for i in ids if i not in others]
-            return new[0] if new else None
-        r.wid = winlib.wait_until(found, 10, "a second window")
+            ids = self.xvfb.run(
+                ["xdotool", "search", "--onlyvisible", "--pid", str(r.pid), "--name", "^nuva$"],
+                check=False).split()
+            return int(ids[0]) if ids else None
+        r.wid = winlib.wait_until(found, 10, "its window")
         return r.wid
 
     def place(self, r, x):
@@ -103,12 +103,12 @@ class TwoWindowsInOneFolder(winlib.ProgramTest):
         a, b = self.server.url("a.vek"), self.server.url("b.vek")
         work = self.workdir()
         first = self.start_in(work, a)
-        self.window_of(first, [])
+        self.window_of(first)
         self.place(first, 0)
         first.wait_screen(winlib.matches(self.expected(a)), timeout=10, what="the first page")
 
         second = self.start_in(work, b)
-        self.window_of(second, [first.wid])
+        self.window_of(second)
         self.place(second, 520)
         second.wait_screen(winlib.matches(self.expected(b)), timeout=10, what="the second page")
 
@@ -139,11 +139,11 @@ class TwoWindowsInOneFolder(winlib.ProgramTest):
         a, b = self.server.url("a.vek"), self.server.url("b.vek")
         work = self.workdir()
         first = self.start_in(work, a)
-        self.window_of(first, [])
+        self.window_of(first)
         self.place(first, 0)
         first.wait_screen(winlib.matches(self.expected(a)), timeout=10, what="the first page")
         second = self.start_in(work, b)
-        self.window_of(second, [first.wid])
+        self.window_of(second)
         self.place(second, 520)
         second.wait_screen(winlib.matches(self.expected(b)), timeout=10, what="the second page")
         left = sorted(glob.glob(os.path.join(work, "SYS", "VEKT0?-1.VEK")))
@@ -155,7 +155,7 @@ class TwoWindowsInOneFolder(winlib.ProgramTest):
         self.assertTrue(all(os.path.exists(p) for p in left), "a kill leaves them")
 
         third = self.start_in(work, a)
-        self.window_of(third, [])
+        self.window_of(third)
         third.wait_screen(winlib.matches(self.expected(a)), timeout=10, what="the first page")
         self.assertEqual(sorted(glob.glob(os.path.join(work, "SYS", "VEKT0?-*"))), [])
 
