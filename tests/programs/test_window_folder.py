@@ -83,9 +83,9 @@ class TwoWindowsInOneFolder(winlib.ProgramTest):
         def found():
             if not r.alive():
                 raise AssertionError("nuva ended: " + r.stderr())
-            ids = self.xvfb.run(
-                ["xdotool", "search", "--onlyvisible", "--pid", str(r.pid), "--name", "^nuva$"],
-                check=False).split()
+            # --all: every condition must hold, not any one of them.
+            ids = self.xvfb.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(r.pid),
+                                 "--name", "^nuva$"], check=False).split()
             return int(ids[0]) if ids else None
         r.wid = winlib.wait_until(found, 10, "its window")
         return r.wid
