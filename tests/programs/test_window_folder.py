@@ -56,6 +56,21 @@ def long_page(letter, fragment_url):
     return "\n".join(lines) + "\n"
 
 
+def own_window(r):
+    """The window of `r`, found by its process, so that neither a second
+    nuva nor one a test before has just ended is taken for it; focused."""
+    def found():
+        if not r.alive():
+            raise AssertionError("nuva ended (%s): %s" % (r.proc.returncode, r.stderr()))
+        # --all: every condition must hold, not any one of them.
+        ids = r.xvfb.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(r.pid),
+                          "--name", "^nuva$"], check=False).split()
+        return int(ids[0]) if ids else None
+    r.wid = winlib.wait_until(found, 10, "the window of nuva %d" % r.pid)
+    r.xvfb.run(["xdotool", "windowfocus", "--sync", str(r.wid)], check=False)
+    return r.wid
+
+
 class TwoWindowsInOneFolder(winlib.ProgramTest):
     def setUp(self):
         super().setUp()
@@ -78,17 +93,6 @@ class TwoWindowsInOneFolder(winlib.ProgramTest):
         self._running.append(r)
         return r
 
-    def window_of(self, r):
-        """The window of `r`, found by its process: both are captioned nuva."""
-        def found():
-            if not r.alive():
-                raise AssertionError("nuva ended: " + r.stderr())
-            # --all: every condition must hold, not any one of them.
-            ids = self.xvfb.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(r.pid),
-                                 "--name", "^nuva$"], check=False).split()
-            return int(ids[0]) if ids else None
-        r.wid = winlib.wait_until(found, 10, "its window")
-        return r.wid
 
     def place(self, r, x):
         # Two windows without a window manager open at one place.
@@ -103,12 +107,12 @@ class TwoWindowsInOneFolder(winlib.ProgramTest):
         a, b = self.server.url("a.vek"), self.server.url("b.vek")
         work = self.workdir()
         first = self.start_in(work, a)
-        self.window_of(first)
+        own_window(first)
         self.place(first, 0)
         first.wait_screen(winlib.matches(self.expected(a)), timeout=10, what="the first page")
 
         second = self.start_in(work, b)
-        self.window_of(second)
+        own_window(second)
         self.place(second, 520)
         second.wait_screen(winlib.matches(self.expected(b)), timeout=10, what="the second page")
 
@@ -139,11 +143,11 @@ class TwoWindowsInOneFolder(winlib.ProgramTest):
         a, b = self.server.url("a.vek"), self.server.url("b.vek")
         work = self.workdir()
         first = self.start_in(work, a)
-        self.window_of(first)
+        own_window(first)
         self.place(first, 0)
         first.wait_screen(winlib.matches(self.expected(a)), timeout=10, what="the first page")
         second = self.start_in(work, b)
-        self.window_of(second)
+        own_window(second)
         self.place(second, 520)
         second.wait_screen(winlib.matches(self.expected(b)), timeout=10, what="the second page")
         left = sorted(glob.glob(os.path.join(work, "SYS", "VEKT0?-1.VEK")))
@@ -155,7 +159,7 @@ class TwoWindowsInOneFolder(winlib.ProgramTest):
         self.assertTrue(all(os.path.exists(p) for p in left), "a kill leaves them")
 
         third = self.start_in(work, a)
-        self.window_of(third)
+        own_window(third)
         third.wait_screen(winlib.matches(self.expected(a)), timeout=10, what="the first page")
         self.assertEqual(sorted(glob.glob(os.path.join(work, "SYS", "VEKT0?-*"))), [])
 
@@ -194,7 +198,7 @@ class SetHomeThatFails(winlib.ProgramTest):
         home = winlib.shot(self.workdir(HOME_PAGES), ["home.vek"])
         other = winlib.shot(self.workdir(HOME_PAGES), ["other.vek"])
         r = self.start(cwd=work)
-        r.wait_window()
+        own_window(r)
         r.wait_screen(winlib.matches(home), timeout=10, what="the home page")
         r.click(8, 12)
         r.wait_screen(winlib.matches(other), timeout=10, what="the other page")
@@ -278,7 +282,7 @@ class BrokenFolder(winlib.ProgramTest):
                            env={"XDG_DATA_HOME": data_home, "HOME": self.fresh(), "TMPDIR": tmp},
                            logs=self.fresh())
         self._running.append(r)
-        r.wait_window()
+        own_window(r)
         pages = glob.glob(os.path.join(tmp, "nuva-pages-*", "problem.vek"))
         self.assertEqual(len(pages), 1, os.listdir(tmp))
         with open(pages[0]) as f:
@@ -354,7 +358,7 @@ class BrokenFolder(winlib.ProgramTest):
                                env={"XDG_DATA_HOME": disk, "HOME": self.fresh()},
                                logs=self.fresh())
             self._running.append(r)
-            r.wait_window()
+            own_window(r)
             welcome = winlib.shot(own, ["welcome.vek"], out=os.path.join(self.fresh(), "w.png"),
                                   nuva_shot=os.path.join(self.prefix, "bin", "nuva-shot"))
             r.wait_screen(winlib.matches(welcome), timeout=10, what="the welcome page")
