@@ -20,6 +20,7 @@
 #include "net/download_link.h"
 #include "net/forms.h"
 #include "net/navigate.h"
+#include "net/notice.h"
 
 namespace {
 const std::string kUpKey = "\xFFH";

@@ -41,10 +41,3 @@ void outlineControl(const Control& c, int colour) { outlineBox(c.outline, colour
 
 // A detail too long for the large letters within the page window goes in
 // small ones, so that nothing is drawn over the frame or the scroll buttons.
-void showNotice(const std::string& headline, const std::string& detail) {
-    const int64_t width = kPageWindow.right - 10;
-    fillBox({kPageWindow.left, 312, kPageWindow.right, kPageWindow.bottom}, 7);
-    drawText(leftChars(headline, int(width / 12)), 0, 10, 320, 2);
-    const bool large = int64_t(detail.size()) * 12 <= width;
-    drawText(leftChars(detail, int(width / 6)), 0, 10, 344, large ? 2 : 1);
-}

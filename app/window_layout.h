@@ -24,10 +24,6 @@ constexpr int kOutlineColour = 0;
 // Draws the fixed window layout once, element by element, with the icons
 // of the SYS folder at `sys`.
 void drawWindowLayout(const std::string& sys = "SYS");
-// Two lines over the lower part of the page, where and as the download
-// message shows, for a failure the reader must see; the page comes back
-// over them with the next render.
-void showNotice(const std::string& headline, const std::string& detail);
 // Whether the latest mouse poll shows the left button alone down on it.
 bool controlHit(const Control& control);
 void outlineControl(const Control& control, int colour);
