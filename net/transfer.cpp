@@ -74,10 +74,17 @@ bool writeSettings(SettingsFile& settings) {
 }
 
 TransferFunction transferFunction = nullptr;
+TransferObserver transferObserver = nullptr;
+std::string transferLog;
 
 }  // namespace
 
 void setTransferFunction(TransferFunction transfer) { transferFunction = transfer; }
+
+void observeTransfers(TransferObserver observer, const std::string& logPath) {
+    transferObserver = observer;
+    transferLog = logPath;
+}
 
 void runDownloader(const std::string& outputName, const std::string& location, TransferKind kind) {
     if (transferFunction) {
@@ -86,6 +93,7 @@ void runDownloader(const std::string& outputName, const std::string& location, T
     }
     ProgramRun run;
     run.arguments = {"wget", "--user-agent=NUVA/3", "--output-document=" + outputName};
+    if (transferObserver) run.arguments.push_back("--output-file=" + transferLog);
     // wget would read a location such as "-O/etc/x" as an option.
     if (!location.empty() && location[0] == '-') run.arguments.push_back("--");
     run.arguments.push_back(location);
@@ -93,6 +101,7 @@ void runDownloader(const std::string& outputName, const std::string& location, T
     if (writeSettings(settings)) run.environment = {"WGETRC=" + settings.path};
     run.timeoutSeconds = kHardTimeoutSeconds;
     if (kind == TransferKind::Page) run.fileSizeLimit = kPageSizeLimit;
-    runProgram(run);
+    const int status = runProgram(run);
     removeSettings(settings);
+    if (transferObserver) transferObserver(outputName, location, status);
 }
