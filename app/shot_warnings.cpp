@@ -45,6 +45,16 @@ void reportTransfer(const std::string& outputName, const std::string& location, 
          transferFailureReason(status, readLog()));
 }
 
+// Emptied after every transfer: a wget that cannot be started never opens
+// the log, and must not be blamed with the last one's words.
+void observeTransfer(const std::string& outputName, const std::string& location, int status) {
+    reportTransfer(outputName, location, status);
+    if (logFd >= 0 && ftruncate(logFd, 0) != 0) {
+        close(logFd);
+        logFd = -1;
+    }
+}
+
 // What wget's exit status means, for a failure that logged nothing.
 std::string statusMeaning(int status) {
     static const char* const meanings[] = {
@@ -52,7 +62,7 @@ std::string statusMeaning(int status) {
         "network failure", "the server's certificate could not be verified",
         "the server refused the user name or password", "the server broke the protocol",
         "the server answered with an error"};
-    if (status == -1) return "wget could not be started, or gave no answer in time";
+    if (status == -1) return "wget could not be started";
     if (status > 0 && status < int(sizeof meanings / sizeof meanings[0])) return meanings[status];
     if (status > 128) return "wget ended by signal " + std::to_string(status - 128);
     return "wget failed with status " + std::to_string(status);
@@ -86,6 +96,8 @@ std::string transferFailureReason(int status, const std::string& log) {
         if (!line.empty() && line[0] != ' ') last = line;
     }
     if (last.empty()) return statusMeaning(status);
+    // Killed at the time-out, wget never says why it stopped.
+    if (status == -1) return "no answer in time, after: " + last;
     return withoutTimeStamp(last);
 }
 
@@ -106,7 +118,7 @@ void startTransferWarnings() {
     // wget opens the log anew, emptied, for each transfer. Without a file
     // for it the reasons come from wget's status alone.
     logFd = memfd_create("nuva-shot-wget-log", 0);
-    observeTransfers(reportTransfer, logFd >= 0 ? "/dev/fd/" + std::to_string(logFd) : "/dev/null");
+    observeTransfers(observeTransfer, logFd >= 0 ? "/dev/fd/" + std::to_string(logFd) : "/dev/null");
 }
 
 void endTransferWarnings() {

@@ -24,12 +24,12 @@ TEST(TransferFailureReason, LastMessageWithoutTimeStampOrStatusMeaning) {
          "wget: unable to resolve host address 'x'"},
         // Stopped at the time-out in the middle of a line.
         {-1, "Connecting to h... connected.\nHTTP request sent, awaiting response... ",
-         "HTTP request sent, awaiting response..."},
+         "no answer in time, after: HTTP request sent, awaiting response..."},
         // A line shaped almost like a time stamp is kept whole.
         {1, "2026-12-12 21:32 something odd\n", "2026-12-12 21:32 something odd"},
         {3, "", "a file could not be written"},
         {8, "\n\n", "the server answered with an error"},
-        {-1, "", "wget could not be started, or gave no answer in time"},
+        {-1, "", "wget could not be started"},
         {137, "", "wget ended by signal 9"},
         {42, "", "wget failed with status 42"},
     };

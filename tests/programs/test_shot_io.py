@@ -19,9 +19,10 @@ PAGE = "#14\n$A page with a rule\n|\n=\n#\n$and some text.\n"
 ENV = dict(os.environ, LC_ALL="C", LANGUAGE="")
 
 
-def run_shot(work, *args, **kwargs):
+def run_shot(work, *args, stdout=subprocess.PIPE):
     return subprocess.run([winlib.program("nuva-shot")] + list(args), cwd=work, env=ENV,
-                          stdin=subprocess.DEVNULL, capture_output=True, timeout=30, **kwargs)
+                          stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE,
+                          timeout=30)
 
 
 def warnings(done):
@@ -93,13 +94,16 @@ class Output(unittest.TestCase):
         return path
 
     def test_a_reader_that_goes_away_is_a_failure_not_a_silent_end(self):
-        reader = subprocess.Popen([winlib.program("nuva-shot"), "page.vek", "-"], cwd=self.work,
-                                  env=ENV, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE)
-        reader.stdout.close()
-        _, err = reader.communicate(timeout=30)
-        self.assertEqual(reader.returncode, 1, err)
-        self.assertEqual(err, b"nuva-shot: cannot write standard output: Broken pipe\n")
+        # The reading end is closed before the program starts, so no write
+        # can ever land.
+        gone, out = os.pipe()
+        os.close(gone)
+        try:
+            done = run_shot(self.work, "page.vek", "-", stdout=out)
+        finally:
+            os.close(out)
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertEqual(done.stderr, b"nuva-shot: cannot write standard output: Broken pipe\n")
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -147,7 +151,7 @@ class UnreadableInput(unittest.TestCase):
         self.tmp = os.path.join(self.work, "tmp")
         os.mkdir(self.tmp)
 
-    def shot(self, location, pages=None):
+    def shot(self, location, pages=None, env=None):
         """The picture and the warnings for `location`, with `pages` written
         first; nothing may be left in the temporary folder."""
         for name, text in (pages or {}).items():
@@ -155,7 +159,7 @@ class UnreadableInput(unittest.TestCase):
                 f.write(text)
         out = os.path.join(self.work, "out.png")
         done = subprocess.run([winlib.program("nuva-shot"), location, out], cwd=self.work,
-                              env=dict(ENV, TMPDIR=self.tmp), stdin=subprocess.DEVNULL,
+                              env=dict(ENV, TMPDIR=self.tmp, **(env or {})), stdin=subprocess.DEVNULL,
                               capture_output=True, timeout=30)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(os.listdir(self.tmp), [])
@@ -221,6 +225,13 @@ class UnreadableInput(unittest.TestCase):
                 self.expect_one_warning(lines, "nuva-shot: cannot fetch page %s: " % location, reason)
         picture, lines = self.shot("%s/page.vek" % self.remote)
         self.assertEqual(lines, [])
+
+    def test_without_wget(self):
+        location = "%s/page.vek" % self.remote
+        empty_path = os.path.join(self.work, "no-programs")
+        os.mkdir(empty_path)
+        _, lines = self.shot(location, env={"PATH": empty_path})
+        self.assertEqual(lines, ["nuva-shot: cannot fetch page %s: wget could not be started" % location])
 
 
 class BrowserOnAFifo(winlib.ProgramTest):
