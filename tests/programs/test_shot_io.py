@@ -15,8 +15,10 @@ import unittest
 import winlib
 
 PAGE = "#14\n$A page with a rule\n|\n=\n#\n$and some text.\n"
-# wget's messages in their own words, whatever the machine's language.
-ENV = dict(os.environ, LC_ALL="C", LANGUAGE="")
+# wget's messages in their own words, whatever the machine's language, and
+# straight from the loopback server, never through a proxy.
+ENV = dict({k: v for k, v in os.environ.items() if not k.lower().endswith("_proxy")},
+           LC_ALL="C", LANGUAGE="")
 
 
 def run_shot(work, *args, stdout=subprocess.PIPE):
@@ -221,9 +223,9 @@ class UnreadableInput(unittest.TestCase):
         )
         for location, reason in cases:
             with self.subTest(location=location):
-                picture, lines = self.shot(location)
+                _, lines = self.shot(location)
                 self.expect_one_warning(lines, "nuva-shot: cannot fetch page %s: " % location, reason)
-        picture, lines = self.shot("%s/page.vek" % self.remote)
+        _, lines = self.shot("%s/page.vek" % self.remote)
         self.assertEqual(lines, [])
 
     def test_without_wget(self):
