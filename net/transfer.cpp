@@ -75,6 +75,8 @@ bool writeSettings(SettingsFile& settings) {
 }
 
 TransferFunction transferFunction = nullptr;
+TransferObserver transferObserver = nullptr;
+std::string transferLog;
 
 // Whether wget wrote anything: it empties its output file when it starts,
 // so bytes there arrived in this transfer.
@@ -102,6 +104,11 @@ TransferOutcome outcomeOf(int status, const std::string& outputName) {
 
 void setTransferFunction(TransferFunction transfer) { transferFunction = transfer; }
 
+void observeTransfers(TransferObserver observer, const std::string& logPath) {
+    transferObserver = observer;
+    transferLog = logPath;
+}
+
 TransferOutcome runDownloader(const std::string& outputName, const std::string& location,
                               TransferKind kind) {
     // An argument ends at its first NUL, so wget would fetch another
@@ -115,6 +122,7 @@ TransferOutcome runDownloader(const std::string& outputName, const std::string& 
     }
     ProgramRun run;
     run.arguments = {"wget", "--user-agent=NUVA/3", "--output-document=" + outputName};
+    if (transferObserver) run.arguments.push_back("--output-file=" + transferLog);
     // wget would read a location such as "-O/etc/x" as an option.
     if (!location.empty() && location[0] == '-') run.arguments.push_back("--");
     run.arguments.push_back(location);
@@ -124,5 +132,6 @@ TransferOutcome runDownloader(const std::string& outputName, const std::string& 
     if (kind == TransferKind::Page) run.fileSizeLimit = kPageSizeLimit;
     const int status = runProgram(run);
     removeSettings(settings);
+    if (transferObserver) transferObserver(outputName, location, status);
     return outcomeOf(status, outputName);
 }

@@ -404,9 +404,10 @@ protected:
 
 TEST_F(PngTest, WritesTheWholeSurfaceThroughThePalette) {
     fillRectangle(0, 0, 494, 429, 1);
-    setPixel(0, 0, 15);
+    // Every colour number a pixel can hold, one to a pixel along a row, and
+    // the bottom-right pixel, whose packed byte is half empty.
+    for (int colour = 0; colour < 256; ++colour) setPixel(colour, 7, colour);
     setPixel(494, 429, 12);
-    setPixel(10, 5, 200);
     const std::string path = (dir / "shot.png").string();
     std::string error;
     ASSERT_TRUE(writeSurfacePng(path, error)) << error;
@@ -416,6 +417,9 @@ TEST_F(PngTest, WritesTheWholeSurfaceThroughThePalette) {
     ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
     EXPECT_EQ(image.width, 495u);
     EXPECT_EQ(image.height, 430u);
+    // Held as the surface holds it: 16 palette entries.
+    EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_COLORMAP);
+    EXPECT_EQ(image.colormap_entries, 16u);
     image.format = PNG_FORMAT_RGB;
     std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
     ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
@@ -423,9 +427,13 @@ TEST_F(PngTest, WritesTheWholeSurfaceThroughThePalette) {
         const size_t n = (size_t(y) * 495 + x) * 3;
         return std::vector<int>{rgb[n], rgb[n + 1], rgb[n + 2]};
     };
-    EXPECT_EQ(at(0, 0), (std::vector<int>{255, 255, 255}));
+    for (int colour = 0; colour < 256; ++colour) {
+        const Rgb c = paletteColour(uint8_t(colour));
+        EXPECT_EQ(at(colour, 7), (std::vector<int>{c.r, c.g, c.b})) << "colour " << colour;
+    }
+    EXPECT_EQ(at(255, 7), (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(at(494, 429), (std::vector<int>{255, 85, 85}));
-    EXPECT_EQ(at(10, 5), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(at(493, 429), (std::vector<int>{0, 0, 170}));
     EXPECT_EQ(at(200, 200), (std::vector<int>{0, 0, 170}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);  // no temporary left
 }
