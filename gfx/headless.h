@@ -17,3 +17,7 @@ void headlessSetMouse(MouseState state);
 // whole interaction: move the mouse, type keys, hold Escape, move the clock.
 void headlessOnPoll(std::function<void(int poll)> script);
 int headlessPollCount();
+// The in-memory clipboard, empty at useHeadless, which nobody but the
+// browser's own calls and the test see.
+void headlessSetClipboard(Selection which, const std::string& utf8);
+std::string headlessClipboard(Selection which);

@@ -19,7 +19,9 @@
 #include <string>
 #include <thread>
 #include "base/timer.h"
+#include "gfx/clipboard_sdl.h"
 #include "gfx/console_keys.h"
+#include "gfx/cp437.h"
 #include "gfx/keys_sdl.h"
 #include "gfx/palette.h"
 #include "gfx/surface_internal.h"
@@ -94,7 +96,7 @@ void handleEvent(WindowState& w, const SDL_Event& e) {
     case SDL_KEYUP: setKeyDown(pcScanCode(e.key.keysym.scancode), false); break;
     case SDL_TEXTINPUT:
         if (w.focused && !w.textBlocked)
-            for (const char c : typedCp437(e.text.text)) queueKey(std::string(1, c));
+            for (const char c : cp437FromUtf8(e.text.text)) queueKey(std::string(1, c));
         break;
     case SDL_MOUSEMOTION: w.x = e.motion.x; w.y = e.motion.y; publishMouse(w); break;
     case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP:
@@ -104,10 +106,13 @@ void handleEvent(WindowState& w, const SDL_Event& e) {
         else w.buttons &= ~buttonBit(e.button.button);
         publishMouse(w);
         break;
+    // The wheel scrolls the window under the pointer, active or not, as on
+    // the rest of the desktop: each notch is one Up or Down entry.
     case SDL_MOUSEWHEEL: {
-        const int step = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-        w.wheel += (step > 0) - (step < 0);
+        const WheelNotches notches = wheelNotches(e.wheel);
+        w.wheel += notches.key.empty() ? 0 : notches.key[1] == 'H' ? 1 : -1;
         publishMouse(w);
+        queueWheelNotches(notches.key, notches.count);
         break;
     }
     default: break;
@@ -196,6 +201,8 @@ constexpr SurfaceBackEnd windowHooks() {
     hooks.open = askToOpen;
     hooks.waitForInput = waitForInputSignal;
     hooks.surfaceChanged = wakeMainThread;
+    hooks.clipboardText = windowClipboardText;
+    hooks.setClipboardText = setWindowClipboardText;
     return hooks;
 }
 constexpr SurfaceBackEnd kWindowBackEnd = windowHooks();
@@ -295,6 +302,9 @@ void serviceWindow(WindowState& w) {
     double lastCopy = monotonicSeconds() - refresh, busyUntil = monotonicSeconds();
     bool changed = true;
     while (!logicDone) {
+        // First, so that the events SDL reads while it waits for the
+        // clipboard's owner are handled below.
+        serveClipboard();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             handleEvent(w, e);
@@ -329,6 +339,7 @@ void finishLogic() {
 int runWithWindow(int (*logic)(int argc, char** argv), int argc, char** argv) {
     programName = captionFrom(argc > 0 ? argv[0] : nullptr);
     wakeDescriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    setClipboardWaker(wakeMainThread);
     installBackEnd(&kWindowBackEnd);
     int result = 0;
     std::thread worker([&] {
@@ -348,6 +359,7 @@ int runWithWindow(int (*logic)(int argc, char** argv), int argc, char** argv) {
         handover.changed.notify_all();
         guard.unlock();
         if (opened) serviceWindow(w);
+        closeClipboard();
         closeWindow(w);
     } else {
         guard.unlock();
