@@ -22,6 +22,7 @@
 #include "gfx/clipboard_sdl.h"
 #include "gfx/console_keys.h"
 #include "gfx/cp437.h"
+#include "gfx/desktop_x11.h"
 #include "gfx/keys_sdl.h"
 #include "gfx/palette.h"
 #include "gfx/surface_internal.h"
@@ -216,6 +217,24 @@ std::string captionFrom(const char* path) {
     return name.empty() ? "nuva" : name;
 }
 
+// The zoom the reader or the desktop asks for, lowered until the window
+// fits the screen's usable area (saying so, since the reader asked).
+int chooseZoom(int width, int height) {
+    int zoom = zoomFromEnvironment(std::getenv("NUVA_ZOOM"), std::getenv("GDK_SCALE"));
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (zoom == 0) zoom = driver && !std::strcmp(driver, "x11") ? zoomFromResources(desktopResources()) : 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return zoom;
+    const int fits = zoomThatFits(zoom, width, height, usable.w, usable.h);
+    if (fits < zoom)
+        std::fprintf(stderr,
+                     "%s: at zoom %d the window would be %dx%d, larger than the screen's "
+                     "usable %dx%d; zoom %d instead\n",
+                     programName.c_str(), zoom, width * zoom, height * zoom, usable.w, usable.h,
+                     fits);
+    return fits;
+}
+
 bool createWindow(WindowState& w, int width, int height) {
     // With no display SDL would try every driver it has, noisily, and end
     // on its invisible offscreen one.
@@ -242,7 +261,7 @@ bool createWindow(WindowState& w, int width, int height) {
     }
     w.width = width;
     w.height = height;
-    w.zoom = zoomFromEnvironment(std::getenv("NUVA_ZOOM"), std::getenv("GDK_SCALE"));
+    w.zoom = chooseZoom(width, height);
     w.window = SDL_CreateWindow(programName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 width * w.zoom, height * w.zoom, SDL_WINDOW_SHOWN);
     w.staging = SDL_CreateRGBSurfaceWithFormat(0, width * w.zoom, height * w.zoom, 8, SDL_PIXELFORMAT_INDEX8);
