@@ -8,6 +8,9 @@ Idle: the browser sits on its home page for 10 s; utime + stime from
 /proc/PID/stat (and the window thread's own from /proc/PID/task/PID/stat),
 and the wake-ups of all its threads, counted as the voluntary and
 involuntary context switches in /proc/PID/task/*/status.
+Scroll latency: on a page whose rows are blocks of changing colour, from
+the moment `xdotool key Down` or `xdotool click 5` (one wheel notch down)
+starts until a pixel of the first row changes, alternating the two.
 Press latency: the pointer rests on "Go", whose outline turns light blue as
 soon as the press is seen; from the moment `xdotool mousedown` starts, one
 pixel of that outline is read again and again straight from the X server
@@ -39,6 +42,11 @@ GO_EDGE = (351, 425)     # a pixel of its outline
 LIGHT_BLUE = winlib.PALETTE[9]
 PRESSES = 10
 ZOOMS = (1, 4)
+# Every row a run of full blocks in its own colour: one scroll step (16 rows,
+# 16 mod 15 = 1) changes the colour of every row on the screen.
+BLOCKS_PAGE = "".join("#%d\n$%s\n|\n" % (1 + n % 15, "\xdb" * 10) for n in range(600))
+BLOCK_PIXEL = (5, 3)     # inside the first row's first block
+STEPS = 10
 
 
 def cpu_ticks(path):
@@ -128,6 +136,34 @@ def press_latency(r, zoom):
     return delays
 
 
+def scroll_latency(xvfb, zoom):
+    """Seconds until the first row changes, for Down presses and wheel
+    notches, taken in turn."""
+    work = winlib.prepare_dir({"blocks.vek": BLOCKS_PAGE}, ini="blocks.vek")
+    r = winlib.Running(xvfb, [winlib.program("nuva")], work, env={"NUVA_ZOOM": str(zoom)})
+    try:
+        r.wait_window()
+        reader = PixelReader(xvfb.display)
+        pixel = lambda: reader.pixel(r.wid, BLOCK_PIXEL[0] * zoom, BLOCK_PIXEL[1] * zoom)  # noqa: E731
+        seconds_until(lambda: pixel() == rgb_value(winlib.PALETTE[1]), time.monotonic(), 10)
+        r.move(200 * zoom, 200 * zoom)
+        delays = {"Down": [], "notch": []}
+        for step in range(2 * STEPS):
+            kind = "Down" if step % 2 == 0 else "notch"
+            argv = ["xdotool", "key", "Down"] if kind == "Down" else ["xdotool", "click", "5"]
+            before = pixel()
+            begun = time.monotonic()
+            subprocess.Popen(argv, env=xvfb.env)
+            delays[kind].append(seconds_until(lambda: pixel() != before, begun))
+            time.sleep(0.1)
+        r.hold_key("Escape")
+        r.wait_exit(5)
+        return delays
+    finally:
+        r.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def ms(values):
     return "median %.1f ms (min %.1f, max %.1f)" % (
         statistics.median(values) * 1000, min(values) * 1000, max(values) * 1000)
@@ -155,6 +191,10 @@ def measure(zoom):
         print("  (one xdotool run alone takes %s)" % ms(started))
         r.hold_key("Escape")
         r.wait_exit(5)
+        scrolls = scroll_latency(xvfb, zoom)
+        print("  Down until the page moves on screen, %d presses: %s" % (STEPS, ms(scrolls["Down"])))
+        print("  wheel notch until the page moves on screen, %d notches: %s (goal: no slower than Down)"
+              % (STEPS, ms(scrolls["notch"])))
     finally:
         r.close()
         xvfb.stop()
