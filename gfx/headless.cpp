@@ -57,6 +57,7 @@ void useHeadless() {
 void headlessTypeKey(const std::string& key) { queueKey(key); }
 void headlessSetKeyDown(int scanCode, bool down) { setKeyDown(scanCode, down); }
 void headlessSetMouse(MouseState state) { setMouseState(state); }
+void headlessFileChanged() { noteWatchedFileChange(); }
 void headlessOnPoll(std::function<void(int poll)> script) { pollScript = std::move(script); }
 int headlessPollCount() { return pollCount; }
 void headlessSetClipboard(Selection which, const std::string& utf8) { clipboard(which) = utf8; }

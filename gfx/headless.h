@@ -12,6 +12,8 @@ void useHeadless();
 void headlessTypeKey(const std::string& key);
 void headlessSetKeyDown(int scanCode, bool down);
 void headlessSetMouse(MouseState state);
+// As if the watched file had just changed on disk.
+void headlessFileChanged();
 // Called at the start of every pollMouse with the number of that poll
 // (1, 2, ...), before the mouse state is returned, so a test can script a
 // whole interaction: move the mouse, type keys, hold Escape, move the clock.

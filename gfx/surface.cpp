@@ -37,6 +37,7 @@ struct InputState {
     MouseState tap;                // the mouse as the kept press left it
     int32_t tapButtons = 0;        // the buttons that press put down
     size_t keysBeforeTap = 0;      // readKey results queued before the press, not yet read
+    bool fileChanged = false;      // the watched file changed since the logic last asked
     uint64_t events = 0;           // counts every input fed by a back end
     uint64_t eventsSeen = 0;       // `events` when the logic last looked
 };
@@ -314,8 +315,24 @@ void resetInput() {
     std::fill(std::begin(in.keyDown), std::end(in.keyDown), false);
     in.mouse = MouseState();
     in.listening = false;
+    in.fileChanged = false;
     forgetTap(in);
     noteInput(in);
+}
+
+void noteWatchedFileChange() {
+    InputState& in = input();
+    std::lock_guard<std::mutex> guard(in.lock);
+    in.fileChanged = true;
+    noteInput(in);
+}
+
+bool takeWatchedFileChange() {
+    InputState& in = input();
+    std::lock_guard<std::mutex> guard(in.lock);
+    const bool changed = in.fileChanged;
+    in.fileChanged = false;
+    return changed;
 }
 
 std::string clipboardText(Selection which) {

@@ -43,6 +43,11 @@ std::string clipboardText(Selection which);
 // without a window.
 void setClipboardText(const std::string& utf8);
 
+// Whether the file being watched (base/file_watch.h) changed since the last
+// call; each change is reported once. Only a window watches: elsewhere it
+// is always false.
+bool takeWatchedFileChange();
+
 // Sleeps until input arrives or `milliseconds` pass, whichever is first, so
 // polling loops need not burn a core; a negative time waits for input alone. A click made during the wait and
 // released before the next pollMouse is reported by that poll, once.

@@ -48,6 +48,9 @@ void clearKeyFlags();
 // The mouse as the back end sees it now. A press made while the logic waits
 // for input stays visible to its next pollMouse even if released before it.
 void setMouseState(MouseState state);
+// The watched file changed: kept for takeWatchedFileChange, and it wakes a
+// waitForInput as input does.
+void noteWatchedFileChange();
 // Empties the key queue, clears the flags and sets the mouse to all -1.
 void resetInput();
 // Waits until queueKey/setKeyDown/setMouseState is called or the time

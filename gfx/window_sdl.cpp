@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include "base/file_watch.h"
 #include "base/timer.h"
 #include "gfx/clipboard_sdl.h"
 #include "gfx/console_keys.h"
@@ -297,14 +298,18 @@ int displayDescriptor(SDL_Window* window) {
     return ConnectionNumber(info.info.x11.display);
 }
 
-// Sleeps up to `milliseconds` (no limit when negative) for X or the logic;
-// true when the logic woke it.
+// Sleeps up to `milliseconds` (no limit when negative) for X, the logic or
+// the watched page file; true when the logic woke it.
 bool sleepForWork(int display, int milliseconds) {
     // Not on X (or no wake-up descriptor): look every kRefreshMs instead.
     const bool blind = display < 0 || wakeDescriptor < 0;
     if (blind && (milliseconds < 0 || milliseconds > kRefreshMs)) milliseconds = kRefreshMs;
-    pollfd ready[2] = {{wakeDescriptor, POLLIN, 0}, {display, POLLIN, 0}};
-    if (poll(ready, display < 0 ? 1 : 2, milliseconds) <= 0 || !(ready[0].revents & POLLIN)) return false;
+    // poll passes over a descriptor of -1.
+    pollfd ready[3] = {{wakeDescriptor, POLLIN, 0}, {display, POLLIN, 0}, {fileWatchDescriptor(), POLLIN, 0}};
+    if (poll(ready, 3, milliseconds) <= 0) return false;
+    // Told to the logic, whose event loop decides when to draw the page again.
+    if ((ready[2].revents & POLLIN) && takeFileChanges()) noteWatchedFileChange();
+    if (!(ready[0].revents & POLLIN)) return false;
     uint64_t count;
     (void)!read(wakeDescriptor, &count, sizeof count);
     return true;
