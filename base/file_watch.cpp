@@ -7,9 +7,11 @@
 
 namespace {
 
-// What counts as a change of the file's content, or of whether it is there.
-constexpr uint32_t kFileEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE |
-                                 IN_MOVED_FROM | IN_MOVED_TO;
+// What counts as a change of the file's content, or of whether it is
+// there: a writer closing it, its permissions, and its name coming or
+// going. Not each write, nor the making of a file: an editor saving in
+// place first empties the file, and that is no version worth showing.
+constexpr uint32_t kFileEvents = IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 
 struct Watch {
     std::mutex lock;

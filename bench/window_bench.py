@@ -11,6 +11,11 @@ involuntary context switches in /proc/PID/task/*/status.
 Scroll latency: on a page whose rows are blocks of changing colour, from
 the moment `xdotool key Down` or `xdotool click 5` (one wheel notch down)
 starts until a pixel of the first row changes, alternating the two.
+Saved page: the page on screen is the blocks page; from the moment its file
+is rewritten with the colours moved on by one until the first row changes
+on screen. Then the file is rewritten 100 times a second for 5 s: how many
+times a second the window shows a new version (sampling the pixel), and the
+press latency on "Go" meanwhile.
 Press latency: the pointer rests on "Go", whose outline turns light blue as
 soon as the press is seen; from the moment `xdotool mousedown` starts, one
 pixel of that outline is read again and again straight from the X server
@@ -24,6 +29,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -164,6 +170,64 @@ def scroll_latency(xvfb, zoom):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def blocks_page(shift):
+    return "".join("#%d\n$%s\n|\n" % (1 + (n + shift) % 15, "\xdb" * 10) for n in range(60))
+
+
+def write_page(path, text):
+    with open(path, "w", encoding="latin-1") as f:
+        f.write(text)
+
+
+def saved_page(xvfb):
+    """Seconds from each save until the window shows it; versions shown a
+    second and press latencies while the file is rewritten 100 times a
+    second."""
+    work = winlib.prepare_dir({"blocks.vek": blocks_page(0)}, ini="blocks.vek")
+    path = os.path.join(work, "blocks.vek")
+    r = winlib.Running(xvfb, [winlib.program("nuva")], work)
+    try:
+        r.wait_window()
+        reader = PixelReader(xvfb.display)
+        pixel = lambda: reader.pixel(r.wid, BLOCK_PIXEL[0], BLOCK_PIXEL[1])  # noqa: E731
+        seconds_until(lambda: pixel() == rgb_value(winlib.PALETTE[1]), time.monotonic(), 10)
+        time.sleep(0.5)
+        delays = []
+        for shift in range(1, STEPS + 1):
+            before = pixel()
+            begun = time.monotonic()
+            write_page(path, blocks_page(shift))
+            delays.append(seconds_until(lambda: pixel() != before, begun))
+            time.sleep(0.3)
+        stop = threading.Event()
+
+        def rewrite():
+            shift = 0
+            while not stop.is_set():
+                shift += 1
+                write_page(path, blocks_page(shift))
+                time.sleep(0.01)
+        writer = threading.Thread(target=rewrite)
+        writer.start()
+        try:
+            shown, last, t0 = 0, pixel(), time.monotonic()
+            while time.monotonic() - t0 < 5.0:
+                now = pixel()
+                shown += now != last
+                last = now
+            r.move(*GO)
+            presses = press_latency(r, 1)
+        finally:
+            stop.set()
+            writer.join()
+        r.hold_key("Escape")
+        r.wait_exit(5)
+        return delays, shown / 5.0, presses
+    finally:
+        r.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def ms(values):
     return "median %.1f ms (min %.1f, max %.1f)" % (
         statistics.median(values) * 1000, min(values) * 1000, max(values) * 1000)
@@ -205,6 +269,15 @@ def main():
     winlib.require_xvfb()
     for zoom in ZOOMS:
         measure(zoom)
+    xvfb = winlib.Xvfb()
+    try:
+        delays, shown, presses = saved_page(xvfb)
+        print("page file saved:")
+        print("  save until the window shows it, %d saves: %s (goal: under 500 ms)" % (STEPS, ms(delays)))
+        print("  rewritten 100 times a second: %.1f versions shown a second (goal: a few), "
+              "press until pixels change meanwhile: %s" % (shown, ms(presses)))
+    finally:
+        xvfb.stop()
 
 
 if __name__ == "__main__":

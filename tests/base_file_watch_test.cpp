@@ -43,6 +43,13 @@ TEST_F(FileWatchTest, EveryWayOfSavingIsSeenAndNothingElse) {
              std::fputs("$more\n", f);
              std::fclose(f);
          }, true},
+        {"still being written", [] {
+             const int fd = open("pages/page.vek", O_WRONLY | O_TRUNC);
+             (void)!write(fd, "$half", 5);
+             (void)!fsync(fd);
+             EXPECT_FALSE(takeFileChanges()) << "a half-written file is no version";
+             close(fd);
+         }, true},
         {"another file in its folder", [] { writeFile("pages/other.vek", "$changed\n"); }, false},
         {"another file made and removed", [] {
              writeFile("pages/.page.vek.swp", "x");
@@ -52,6 +59,9 @@ TEST_F(FileWatchTest, EveryWayOfSavingIsSeenAndNothingElse) {
         {"renamed over", [] {
              writeFile("pages/page.vek.new", "$third\n");
              fs::rename("pages/page.vek.new", "pages/page.vek");
+         }, true},
+        {"made unreadable", [] {
+             fs::permissions("pages/page.vek", fs::perms::owner_read, fs::perm_options::remove);
          }, true},
         {"deleted", [] { fs::remove("pages/page.vek"); }, true},
         {"made anew", [] { writeFile("pages/page.vek", "$back\n"); }, true},
