@@ -2,6 +2,8 @@
 do, the address bar takes and gives the clipboard (xclip owns or reads it
 on the test display), and the zoom comes from the desktop's text
 resolution and never makes the window larger than the screen."""
+import ctypes
+import ctypes.util
 import subprocess
 
 import winlib
@@ -143,6 +145,67 @@ class Desktop(winlib.ProgramTest):
         r.key("ctrl+c")
         winlib.wait_until(lambda: self.read("clipboard") == long_text, 5, "the pasted text copied back")
         self.assertTrue(r.alive())
+
+
+class SilentOwner:
+    """Takes the clipboard on the display and never answers a request for
+    it, as a hung program would."""
+
+    def __init__(self, display):
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 \
+            + [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+        x11.XGetSelectionOwner.restype = ctypes.c_ulong
+        x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11 = x11
+        self.display = x11.XOpenDisplay(display.encode())
+        window = x11.XCreateSimpleWindow(self.display, x11.XDefaultRootWindow(self.display),
+                                         0, 0, 1, 1, 0, 0, 0)
+        self.window = window
+        self.clipboard = x11.XInternAtom(self.display, b"CLIPBOARD", 0)
+        x11.XSetSelectionOwner(self.display, self.clipboard, window, 0)
+        x11.XSync(self.display, 0)
+        if not self.owns():
+            raise RuntimeError("could not take the clipboard")
+
+    def owns(self):
+        return self.x11.XGetSelectionOwner(self.display, self.clipboard) == self.window
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+
+class ClipboardOwnerSilent(winlib.ProgramTest):
+    def test_a_paste_nobody_answers_gives_up_and_typing_goes_on(self):
+        work = self.workdir(PAGES, ini="home.vek")
+        r = self.start((), work)
+        r.wait_window()
+        r.wait_screen(winlib.matches(winlib.shot(work, ["home.vek"])), what="the home page")
+        owner = SilentOwner(self.xvfb.display)
+        try:
+            r.click(*ADDRESS_BAR)
+            r.key(*["BackSpace"] * len("home.vek"))
+            r.key("ctrl+v")
+            # Giving up, the window takes the clipboard over, empty, so that
+            # the next paste does not wait again.
+            winlib.wait_until(lambda: not owner.owns(), 5, "the paste to give up")
+            r.type_text("second.vek")
+            r.key("Return")
+            r.click(*GO)
+            r.wait_screen(winlib.matches(winlib.shot(work, ["second.vek"])),
+                          what="the typed location after Go")
+        finally:
+            owner.close()
 
 
 class DesktopZoom(winlib.ProgramTest):
