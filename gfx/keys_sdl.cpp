@@ -112,5 +112,5 @@ WheelNotches wheelNotches(const SDL_MouseWheelEvent& wheel) {
     // gesture still means what it means on every other window.
     const int turn = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
     if (turn == 0) return {};
-    return WheelNotches{extended(turn > 0 ? 72 : 80), turn > 0 ? turn : -turn};
+    return turn > 0 ? WheelNotches{extended(72), turn, 1} : WheelNotches{extended(80), -turn, -1};
 }

@@ -16,10 +16,12 @@ int pcScanCode(SDL_Scancode code);
 std::string keyEntry(const SDL_Keysym& key);
 
 // A wheel event as notches: the queue entry of the key one notch stands for
-// (Up away from the reader, Down towards), and how many notches; "" and 0
-// for a sideways turn.
+// (Up away from the reader, Down towards) and how many notches, and the
+// change of the mouse's wheel counter, one per event; "", 0 and 0 for a
+// sideways turn.
 struct WheelNotches {
     std::string key;
     int count = 0;
+    int counterStep = 0;
 };
 WheelNotches wheelNotches(const SDL_MouseWheelEvent& wheel);

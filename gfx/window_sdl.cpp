@@ -112,7 +112,7 @@ void handleEvent(WindowState& w, const SDL_Event& e) {
     // the rest of the desktop: each notch is one Up or Down entry.
     case SDL_MOUSEWHEEL: {
         const WheelNotches notches = wheelNotches(e.wheel);
-        w.wheel += notches.key.empty() ? 0 : notches.key[1] == 'H' ? 1 : -1;
+        w.wheel += notches.counterStep;
         publishMouse(w);
         queueWheelNotches(notches.key, notches.count);
         break;

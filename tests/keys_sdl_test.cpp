@@ -74,13 +74,13 @@ TEST(KeyEntry, OnlyUpAndDownGiveTheScrollingEntries) {
 }
 
 TEST(WheelNotches, EachNotchIsAnUpOrDownEntry) {
-    struct Case { const char* name; int x, y; Uint32 direction; std::string key; int count; };
+    struct Case { const char* name; int x, y; Uint32 direction; std::string key; int count, step; };
     const Case cases[] = {
-        {"one notch away", 0, 1, SDL_MOUSEWHEEL_NORMAL, extended('H'), 1},
-        {"one notch towards", 0, -1, SDL_MOUSEWHEEL_NORMAL, extended('P'), 1},
-        {"three notches in one event", 0, -3, SDL_MOUSEWHEEL_NORMAL, extended('P'), 3},
-        {"natural scrolling: the gesture counts", 0, -1, SDL_MOUSEWHEEL_FLIPPED, extended('H'), 1},
-        {"sideways", 2, 0, SDL_MOUSEWHEEL_NORMAL, "", 0},
+        {"one notch away", 0, 1, SDL_MOUSEWHEEL_NORMAL, extended('H'), 1, 1},
+        {"one notch towards", 0, -1, SDL_MOUSEWHEEL_NORMAL, extended('P'), 1, -1},
+        {"three notches in one event", 0, -3, SDL_MOUSEWHEEL_NORMAL, extended('P'), 3, -1},
+        {"natural scrolling: the gesture counts", 0, -1, SDL_MOUSEWHEEL_FLIPPED, extended('H'), 1, 1},
+        {"sideways", 2, 0, SDL_MOUSEWHEEL_NORMAL, "", 0, 0},
     };
     for (const Case& c : cases) {
         SDL_MouseWheelEvent e{};
@@ -91,6 +91,7 @@ TEST(WheelNotches, EachNotchIsAnUpOrDownEntry) {
         const WheelNotches n = wheelNotches(e);
         EXPECT_EQ(n.key, c.key) << c.name;
         EXPECT_EQ(n.count, c.count) << c.name;
+        EXPECT_EQ(n.counterStep, c.step) << c.name;
     }
 }
 
