@@ -202,6 +202,27 @@ TEST_F(SurfaceTest, TwoByteKeyComesOutWhole) {
     EXPECT_EQ(readKey(), "");
 }
 
+// A spin of the wheel is one readKey result per notch, in the order of
+// everything typed around it, and takes one place in the queue however long.
+TEST_F(SurfaceTest, WheelNotchesComeOutOneByOneAndTakeOnePlaceEach) {
+    const std::string up = "\xFFH", down = "\xFFP";
+    headlessTypeKey("a");
+    for (int notch = 0; notch < 20; ++notch) queueWheelNotches(down, 1);
+    headlessTypeKey("b");
+    queueWheelNotches(up, 3);
+    queueWheelNotches(down, 2);
+    for (int k = 0; k < 10; ++k) headlessTypeKey("c");  // 15 places taken, none lost
+    std::vector<std::string> read;
+    for (std::string key = readKey(); !key.empty(); key = readKey()) read.push_back(key);
+    std::vector<std::string> expected{"a"};
+    expected.insert(expected.end(), 20, down);
+    expected.push_back("b");
+    expected.insert(expected.end(), 3, up);
+    expected.insert(expected.end(), 2, down);
+    expected.insert(expected.end(), 10, "c");
+    EXPECT_EQ(read, expected);
+}
+
 TEST_F(SurfaceTest, KeyFlagsByScanCode) {
     headlessSetKeyDown(1, true);
     headlessSetKeyDown(200, true);
@@ -234,6 +255,8 @@ TEST_P(BetweenPollsTest, PollReportsWhatTheReaderMeant) {
             waitForInput(0);
         } else if (step == "key") {
             headlessTypeKey("a");
+        } else if (step == "notches") {
+            queueWheelNotches("\xFFP", 2);
         } else if (step == "read") {
             readKey();
         } else {
@@ -271,6 +294,9 @@ INSTANTIATE_TEST_SUITE_P(Taps, BetweenPollsTest, ::testing::Values(
     BetweenPolls{"KeyAfterTapIsTakenFirst", {"wait", "10 20 1", "10 20 0", "key", "read"},
                  {10, 20, 0, 0}, {10, 20, 0, 0}},
     BetweenPolls{"KeyBeforeTap", {"wait", "key", "10 20 1", "10 20 0", "read"},
+                 {10, 20, 0, 1}, {10, 20, 0, 0}},
+    // Two notches turned before the tap are two keys acted on before it.
+    BetweenPolls{"TapAfterTwoNotches", {"wait", "notches", "10 20 1", "10 20 0", "read", "read"},
                  {10, 20, 0, 1}, {10, 20, 0, 0}},
     // Once the logic has taken a key it is busy until its next poll.
     BetweenPolls{"TapAfterTakingAKey", {"key", "wait", "read", "10 20 1", "10 20 0"},

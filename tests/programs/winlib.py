@@ -43,7 +43,8 @@ def tool(name):
 def require_xvfb():
     """Fails the whole script with a clear message when Xvfb or xdotool is
     missing; tools/install-deps.sh installs them."""
-    missing = [t for t in ("Xvfb", "xdotool", "xwd", "xset") if shutil.which(t) is None]
+    tools = ("Xvfb", "xdotool", "xwd", "xset", "xclip", "xrdb")
+    missing = [t for t in tools if shutil.which(t) is None]
     if missing:
         print("cannot run real-window tests: missing " + ", ".join(missing)
               + " (run tools/install-deps.sh)")
