@@ -13,10 +13,10 @@ const char kUsage[] = "usage: nuva-check [--fresh-passes] PAGE...\n";
 }  // namespace
 
 int main(int argc, char** argv) {
-    CheckMode mode = CheckMode::Branching;
+    CheckOptions options;
     int first = 1;
     if (first < argc && std::string(argv[first]) == "--fresh-passes") {
-        mode = CheckMode::FreshPasses;
+        options.mode = CheckMode::FreshPasses;
         ++first;
     }
     // A page whose name begins with "-" is given as ./-name.
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     for (int i = first; i < argc; ++i) {
         std::vector<Finding> findings;
         std::string error;
-        if (!checkPage(argv[i], mode, findings, error)) {
+        if (!checkPage(argv[i], options, findings, error)) {
             std::fprintf(stderr, "nuva-check: %s: %s\n", argv[i], error.c_str());
             status = 1;
             continue;

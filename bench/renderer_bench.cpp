@@ -1,7 +1,7 @@
 // Rendering passes timed on the headless surface: a window of wrapped text,
 // a pass at the end of a 10 MB page against fold over the same text, and one
-// long record without spaces at two sizes, and nuva-check over pages of a
-// thousand rows, 1 MB and 10 MB. Prints figures; never fails.
+// long record without spaces at two sizes, and nuva-check over pages of
+// 200 and 1,000 rows, 1 MB and 10 MB. Prints figures; never fails.
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -130,34 +130,35 @@ void longRecordWithoutSpaces() {
                 1000 * half, 1000 * full, full / half);
 }
 
-double checkSeconds(const std::string& file, CheckMode mode, size_t& findings) {
+double checkSeconds(const std::string& file, CheckMode mode, int times, size_t& findings) {
     std::vector<Finding> found;
     std::string error;
-    const double t = bestOf(3, [&] {
-        if (!checkPage(file, mode, found, error)) std::printf("check failed: %s\n", error.c_str());
+    const double t = bestOf(times, [&] {
+        if (!checkPage(file, {mode}, found, error)) std::printf("check failed: %s\n", error.c_str());
     });
     findings = found.size();
     return t;
 }
 
-// The branching check lays the page out once; fresh passes lay out again
-// everything above each scroll position, so they grow with the square.
+// The default check lays the page out once and draws each position's
+// window from where the layout reached it; fresh passes lay out again
+// everything above each position, so they grow with the square.
 void pageChecker() {
     const std::string here = std::filesystem::current_path().string() + "/";
-    struct Size { const char* name; size_t bytes; bool fresh; };
-    // 111 paragraphs of about 600 characters: 1000 rows with their breaks.
-    for (const Size& size : {Size{"1000-row page", 111 * 604, true},
-                             Size{"1 MB page", 1000 * 1000, true},
-                             Size{"10 MB page", 10 * 1000 * 1000, false}}) {
+    struct Size { const char* name; size_t bytes; int times; };
+    // Paragraphs of about 600 characters take 9 rows with their breaks.
+    std::puts("nuva-check, default and with a fresh pass per position (goal: the default "
+              "never slower; 200 rows in a few ms):");
+    for (const Size& size : {Size{"200 rows", 22 * 604, 9}, Size{"1,000 rows", 111 * 604, 5},
+                             Size{"1 MB", 1000 * 1000, 3}, Size{"10 MB", 10 * 1000 * 1000, 1}}) {
         makeTextPage(size.bytes, "checked.vek", "");
-        size_t findings = 0;
-        const double branching = checkSeconds(here + "checked.vek", CheckMode::Branching, findings);
-        std::printf("nuva-check, %s: %.3f s (%zu findings)", size.name, branching, findings);
-        if (size.fresh) {
-            const double fresh = checkSeconds(here + "checked.vek", CheckMode::FreshPasses, findings);
-            std::printf("; with a fresh pass per position: %.3f s", fresh);
-        }
-        std::puts(size.bytes < 100 * 1000 ? " (goal: well under 1 s)" : " (goal: a few seconds)");
+        size_t findings = 0, freshFindings = 0;
+        const double oneLayout =
+            checkSeconds(here + "checked.vek", CheckMode::OneLayout, size.times, findings);
+        const double fresh =
+            checkSeconds(here + "checked.vek", CheckMode::FreshPasses, size.times, freshFindings);
+        std::printf("  %-10s default %9.4f s   --fresh-passes %9.4f s   (%zu and %zu findings)\n",
+                    size.name, oneLayout, fresh, findings, freshFindings);
     }
 }
 

@@ -13,18 +13,25 @@ struct Finding {
 };
 
 enum class CheckMode {
-    // One layout of the whole page; each scroll position is drawn by a copy
-    // of the process taken when that layout reaches the position's first
-    // row. Grows with the page's length.
-    Branching,
+    // One layout of the whole page; each scroll position is drawn by a pass
+    // taken up where that layout reaches the position's first row. Grows
+    // with the page's length.
+    OneLayout,
     // A fresh rendering pass for every scroll position, exactly as the Down
     // key has them drawn. Grows with the square of the page's length.
     FreshPasses,
+};
+
+struct CheckOptions {
+    CheckMode mode = CheckMode::OneLayout;
+    // Called now and then while a page is checked: bytes of it laid out so
+    // far, of `total`.
+    void (*progress)(int64_t done, int64_t total) = nullptr;
 };
 
 // Checks one local page file, in file and line order. Never fetches and never
 // writes beside the page: fragments are "fetched" as empty files inside a
 // private temporary directory. False, with `error` set, when the page cannot
 // be read or checked.
-bool checkPage(const std::string& path, CheckMode mode, std::vector<Finding>& findings,
-               std::string& error);
+bool checkPage(const std::string& path, const CheckOptions& options,
+               std::vector<Finding>& findings, std::string& error);

@@ -27,7 +27,7 @@ std::string rep(int n, const std::string& s) {
 Found check(const std::string& path, CheckMode mode) {
     std::vector<Finding> findings;
     std::string error;
-    EXPECT_TRUE(checkPage(path, mode, findings, error)) << error;
+    EXPECT_TRUE(checkPage(path, {mode}, findings, error)) << error;
     Found found;
     for (const Finding& f : findings) found.push_back({f.line, f.kind});
     return found;
@@ -91,6 +91,8 @@ const std::vector<Case>& cases() {
          {{46, kCutShort}}},
         {"last link cut by the window", rep(47, "|\n") + "$" + rep(76, "x") + "\n_label>t\n",
          {{49, kCutShort}}},
+        {"last link, without a target, cut by the window",
+         rep(47, "|\n") + "$" + rep(76, "x") + "\n_label>\n", {{49, kCutShort}}},
         {"a text followed by a line break", rep(45, "|\n") + "$" + rep(400, "word ") + "\n|\n", {}},
         {"last line break on the window's last row", rep(48, "|\n"), {}},
         {"cut only after scrolling", rep(80, "|\n") + "$" + rep(400, "word ") + "\n",
@@ -103,7 +105,7 @@ TEST(PageCheck, FindsWhatEachPageMustGiveAndNothingElse) {
     WorkDir work;
     for (const Case& c : cases()) {
         writeFile("page.vek", c.page);
-        EXPECT_EQ(check("page.vek", CheckMode::Branching), c.expected) << c.name;
+        EXPECT_EQ(check("page.vek", CheckMode::OneLayout), c.expected) << c.name;
     }
 }
 
@@ -124,9 +126,9 @@ std::string randomPage(uint32_t seed) {
     return page;
 }
 
-// Branching copies of one layout must give exactly what a fresh pass per
+// Passes taken up from one layout must give exactly what a fresh pass per
 // scroll position gives, on the table and on the renderer's fuzz corpus.
-TEST(PageCheck, BranchingAgreesWithFreshPasses) {
+TEST(PageCheck, OneLayoutAgreesWithFreshPasses) {
     WorkDir work;
     std::vector<std::string> pages;
     for (const Case& c : cases()) pages.push_back(c.page);
@@ -137,7 +139,7 @@ TEST(PageCheck, BranchingAgreesWithFreshPasses) {
     for (uint32_t seed = 1; seed <= 30; ++seed) pages.push_back(randomPage(seed));
     for (size_t i = 0; i < pages.size(); ++i) {
         writeFile("page.vek", pages[i]);
-        EXPECT_EQ(check("page.vek", CheckMode::Branching),
+        EXPECT_EQ(check("page.vek", CheckMode::OneLayout),
                   check("page.vek", CheckMode::FreshPasses))
             << "page " << i;
     }
@@ -156,7 +158,7 @@ TEST(PageCheck, DemoAndWelcomePagesAreClean) {
             ++pages;
             std::vector<Finding> findings;
             std::string error;
-            ASSERT_TRUE(checkPage(entry.path().string(), CheckMode::Branching, findings, error))
+            ASSERT_TRUE(checkPage(entry.path().string(), {CheckMode::OneLayout}, findings, error))
                 << error;
             for (const Finding& f : findings)
                 ADD_FAILURE() << entry.path() << ":" << f.line << ": " << f.message;
@@ -170,7 +172,7 @@ TEST(PageCheck, NeverWritesBesideThePage) {
     writeFile("page.vek", "\"http://127.0.0.1:1/a\n\"b\n");
     std::vector<Finding> findings;
     std::string error;
-    ASSERT_TRUE(checkPage("page.vek", CheckMode::Branching, findings, error)) << error;
+    ASSERT_TRUE(checkPage("page.vek", {CheckMode::OneLayout}, findings, error)) << error;
     EXPECT_TRUE(findings.empty());
     EXPECT_TRUE(std::filesystem::is_empty(work.path() / "SYS"));
 }
