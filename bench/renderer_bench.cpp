@@ -1,10 +1,12 @@
 // Rendering passes timed on the headless surface: a window of wrapped text,
 // a pass at the end of a 10 MB page against fold over the same text, and one
 // long record without spaces at two sizes, and nuva-check over pages of
-// 200 and 1,000 rows, 1 MB and 10 MB. Prints figures; never fails.
+// 200 and 1,000 rows, 1 MB and 10 MB, and nuva-shot's scroll to the end of
+// the largest. Prints figures; never fails.
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <climits>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include "check/check.h"
 #include "document/page_state.h"
 #include "document/renderer.h"
+#include "document/scroll_walk.h"
 #include "gfx/font.h"
 #include "gfx/headless.h"
 #include "gfx/surface.h"
@@ -160,6 +163,16 @@ void pageChecker() {
         std::printf("  %-10s default %9.4f s   --fresh-passes %9.4f s   (%zu and %zu findings)\n",
                     size.name, oneLayout, fresh, findings, freshFindings);
     }
+    // The page left by the loop above: 10 MB.
+    const double shot = secondsOf([] {
+        clearPageState();
+        resetForNavigation();
+        page.location = "checked.vek";
+        renderPage();
+        walkScrollPositions(kScrollStep, INT32_MAX - kScrollStep, {});
+    });
+    std::printf("nuva-shot --scroll to the end of the 10 MB page (scroll row %d): %.3f s "
+                "(goal: as the default check)\n", page.scrollRow, shot);
 }
 
 }  // namespace
