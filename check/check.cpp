@@ -132,42 +132,42 @@ bool scanBytes(const std::string& path, CheckRun& run, std::string& error) {
     return true;
 }
 
-// The checker's own working directory, with an empty SYS/ for the fragment
-// files, so that nothing is written beside the page or in the user's SYS/.
-class PrivateDirectory {
-public:
-    bool enter(std::string& error) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/nuva-check-XXXXXX";
-        if (!::mkdtemp(pattern.data())) {
-            error = std::string("cannot make a temporary directory: ") + std::strerror(errno);
-            return false;
-        }
-        path_ = pattern;
-        std::error_code failed;
-        previous_ = std::filesystem::current_path(failed);
-        std::filesystem::create_directory(path_ + "/SYS", failed);
-        if (!failed) std::filesystem::current_path(path_, failed);
-        if (failed) error = "cannot use " + path_ + ": " + failed.message();
-        return !failed;
-    }
-    ~PrivateDirectory() {
-        std::error_code ignored;
-        if (!previous_.empty()) std::filesystem::current_path(previous_, ignored);
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-
-private:
-    std::string path_;
-    std::filesystem::path previous_;
-};
-
 }  // namespace
 
+bool PrivateDirectory::enter(std::string& error) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/nuva-check-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        error = std::string("cannot make a temporary directory: ") + std::strerror(errno);
+        return false;
+    }
+    path_ = pattern;
+    std::error_code failed;
+    previous_ = std::filesystem::current_path(failed).string();
+    std::filesystem::create_directory(path_ + "/SYS", failed);
+    if (!failed) std::filesystem::current_path(path_, failed);
+    if (failed) error = "cannot use " + path_ + ": " + failed.message();
+    return !failed;
+}
+
+PrivateDirectory::~PrivateDirectory() {
+    std::error_code ignored;
+    if (!previous_.empty()) std::filesystem::current_path(previous_, ignored);
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
 bool checkPage(const std::string& path, const CheckOptions& checkOptions,
-               std::vector<Finding>& findings, std::string& error) {
+               std::vector<Finding>& findings, std::string& error, RemoteTargets* remote) {
     CheckRun run;
-    const std::string file = std::filesystem::absolute(path).string();
+    const std::string file = std::filesystem::absolute(path).lexically_normal().string();
+    std::error_code failed;
+    const std::filesystem::path root = std::filesystem::absolute(
+        std::filesystem::path(checkOptions.root.empty() ? "." : checkOptions.root), failed);
+    run.root = root.lexically_normal().string();
+    if (run.root.size() > 1 && run.root.back() == '/') run.root.pop_back();
+    run.rootShown = checkOptions.root.empty() ? "the current folder" : checkOptions.root;
+    run.pageFolder = std::filesystem::path(file).parent_path().string();
+    run.remote = remote;
     if (!scanBytes(file, run, error)) return false;
     PrivateDirectory directory;
     if (!directory.enter(error)) return false;

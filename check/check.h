@@ -3,7 +3,10 @@
 // key can reach and listening to the renderer's own notes.
 #pragma once
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct Finding {
@@ -23,7 +26,13 @@ enum class CheckMode {
 };
 
 struct CheckOptions {
-    CheckMode mode = CheckMode::OneLayout;
+    CheckOptions(CheckMode checkMode = CheckMode::OneLayout, std::string rootFolder = {})
+        : mode(checkMode), root(std::move(rootFolder)) {}
+
+    CheckMode mode;
+    // The folder the browser will run in, which local targets are read
+    // from; empty for the current directory.
+    std::string root;
     // Called now and then while a page is checked: bytes of it laid out so
     // far, of `total`.
     void (*progress)(int64_t done, int64_t total) = nullptr;
@@ -33,5 +42,18 @@ struct CheckOptions {
 // writes beside the page: fragments are "fetched" as empty files inside a
 // private temporary directory. False, with `error` set, when the page cannot
 // be read or checked.
+// Each remote (http://) target of a page, with the lines that name it.
+using RemoteTargets = std::map<std::string, std::set<int64_t>>;
+
 bool checkPage(const std::string& path, const CheckOptions& options,
-               std::vector<Finding>& findings, std::string& error);
+               std::vector<Finding>& findings, std::string& error,
+               RemoteTargets* remote = nullptr);
+
+// Asks each server, several at a time, whether each target can be had,
+// without fetching it, under the bounds of the browser's own transfers;
+// the failures, each with wget's reason. Works inside a private temporary
+// directory. False, with `error` set, when the check itself cannot be made.
+bool probeRemoteTargets(const std::vector<std::string>& targets,
+                        std::map<std::string, std::string>& failures, std::string& error);
+// The finding for a line that names a remote target that failed.
+Finding remoteFinding(int64_t line, const std::string& target, const std::string& reason);

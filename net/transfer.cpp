@@ -96,3 +96,16 @@ void runDownloader(const std::string& outputName, const std::string& location, T
     runProgram(run);
     removeSettings(settings);
 }
+
+int probeLocation(const std::string& location, const std::string& logFile) {
+    ProgramRun run;
+    run.arguments = {"wget", "--user-agent=NUVA/3", "--spider", "--output-file=" + logFile};
+    if (!location.empty() && location[0] == '-') run.arguments.push_back("--");
+    run.arguments.push_back(location);
+    SettingsFile settings;
+    if (writeSettings(settings)) run.environment = {"WGETRC=" + settings.path};
+    run.timeoutSeconds = kHardTimeoutSeconds;
+    const int status = runProgram(run);
+    removeSettings(settings);
+    return status;
+}

@@ -18,3 +18,10 @@ void runDownloader(const std::string& outputName, const std::string& location, T
 using TransferFunction = void (*)(const std::string& outputName, const std::string& location);
 // nullptr puts wget back.
 void setTransferFunction(TransferFunction transfer);
+
+// Asks whether `location` can be had, without fetching it (wget's spider
+// mode), under the settings and bounds of every transfer; wget writes what
+// it did to `logFile`. Returns wget's exit status (0: it can be had), -1
+// when wget could not be started or had to be stopped. Safe to call from
+// several threads at once.
+int probeLocation(const std::string& location, const std::string& logFile);
