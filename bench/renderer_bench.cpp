@@ -2,7 +2,9 @@
 // a pass at the end of a 10 MB page against fold over the same text, and one
 // long record without spaces at two sizes, and nuva-check over pages of
 // 200 and 1,000 rows, 1 MB and 10 MB, and nuva-shot's scroll to the end of
-// the largest. Prints figures; never fails.
+// the largest, and the program over a site of 1,000 pages. Prints figures;
+// never fails.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -35,6 +37,25 @@ double secondsOf(const std::function<void()>& run) {
 double bestOf(int times, const std::function<void()>& run) {
     double best = 1e30;
     for (int i = 0; i < times; ++i) best = std::min(best, secondsOf(run));
+    return best;
+}
+
+// Processor time, ours or our children's: on a machine shared with other
+// work it changes much less than the time on the wall.
+double processorSeconds(int who) {
+    struct rusage used;
+    getrusage(who, &used);
+    return double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+           double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+}
+
+double bestProcessorTime(int times, int who, const std::function<void()>& run) {
+    double best = 1e30;
+    for (int i = 0; i < times; ++i) {
+        const double start = processorSeconds(who);
+        run();
+        best = std::min(best, processorSeconds(who) - start);
+    }
     return best;
 }
 
@@ -136,7 +157,7 @@ void longRecordWithoutSpaces() {
 double checkSeconds(const std::string& file, CheckMode mode, int times, size_t& findings) {
     std::vector<Finding> found;
     std::string error;
-    const double t = bestOf(times, [&] {
+    const double t = bestProcessorTime(times, RUSAGE_SELF, [&] {
         if (!checkPage(file, {mode}, found, error)) std::printf("check failed: %s\n", error.c_str());
     });
     findings = found.size();
@@ -150,8 +171,8 @@ void pageChecker() {
     const std::string here = std::filesystem::current_path().string() + "/";
     struct Size { const char* name; size_t bytes; int times; };
     // Paragraphs of about 600 characters take 9 rows with their breaks.
-    std::puts("nuva-check, default and with a fresh pass per position (goal: the default "
-              "never slower; 200 rows in a few ms):");
+    std::puts("nuva-check, processor time, default and with a fresh pass per position (goal: "
+              "the default never slower; 200 rows in a few ms):");
     for (const Size& size : {Size{"200 rows", 22 * 604, 9}, Size{"1,000 rows", 111 * 604, 5},
                              Size{"1 MB", 1000 * 1000, 3}, Size{"10 MB", 10 * 1000 * 1000, 1}}) {
         makeTextPage(size.bytes, "checked.vek", "");
@@ -164,15 +185,38 @@ void pageChecker() {
                     size.name, oneLayout, fresh, findings, freshFindings);
     }
     // The page left by the loop above: 10 MB.
-    const double shot = secondsOf([] {
+    const double shot = bestProcessorTime(1, RUSAGE_SELF, [] {
         clearPageState();
         resetForNavigation();
         page.location = "checked.vek";
         renderPage();
         walkScrollPositions(kScrollStep, INT32_MAX - kScrollStep, {});
     });
-    std::printf("nuva-shot --scroll to the end of the 10 MB page (scroll row %d): %.3f s "
-                "(goal: as the default check)\n", page.scrollRow, shot);
+    std::printf("nuva-shot --scroll to the end of the 10 MB page (scroll row %d), processor "
+                "time: %.3f s (goal: as the default check)\n", page.scrollRow, shot);
+}
+
+// A site as its author checks it: the program over a folder of 1,000 pages
+// of 200 rows, each with links to its neighbours.
+void wholeSite() {
+    std::filesystem::create_directories("site/part");
+    uint32_t seed = 11;
+    for (int n = 0; n < 1000; ++n) {
+        std::string text;
+        while (text.size() < 22 * 604) text += "$" + words(600, seed) + "\n|\n";
+        text += "_next>site/part/" + std::to_string((n + 1) % 1000) + ".vek\n|\n";
+        writeFile("site/part/" + std::to_string(n) + ".vek", text);
+    }
+    const std::string command = std::string(NUVA_CHECK_PROGRAM) + " site > site.out 2>&1";
+    double processor = 0;
+    const double wall = bestOf(3, [&] {
+        processor = bestProcessorTime(1, RUSAGE_CHILDREN, [&] {
+            if (std::system(command.c_str()) != 0) std::puts("nuva-check over the site failed");
+        });
+    });
+    std::printf("nuva-check over a site of 1,000 pages of 200 rows: %.2f s (processor %.2f s; "
+                "goal: well under 10 s); it said: %s", wall, processor,
+                readFile("site.out").c_str());
 }
 
 }  // namespace
@@ -193,7 +237,11 @@ int main() {
     windowOfText();
     endOfLargePage();
     longRecordWithoutSpaces();
+    // nuva-check loads no font: it draws every glyph blank.
+    std::filesystem::remove("SYS/FONT.DAT");
+    loadFont();
     pageChecker();
+    wholeSite();
     std::filesystem::remove_all(name);
     return 0;
 }

@@ -134,7 +134,7 @@ bool scanBytes(const std::string& path, CheckRun& run, std::string& error) {
 
 }  // namespace
 
-bool PrivateDirectory::enter(std::string& error) {
+bool PrivateDirectory::make(std::string& error) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/nuva-check-XXXXXX";
     if (!::mkdtemp(pattern.data())) {
@@ -143,17 +143,30 @@ bool PrivateDirectory::enter(std::string& error) {
     }
     path_ = pattern;
     std::error_code failed;
-    previous_ = std::filesystem::current_path(failed).string();
     std::filesystem::create_directory(path_ + "/SYS", failed);
-    if (!failed) std::filesystem::current_path(path_, failed);
     if (failed) error = "cannot use " + path_ + ": " + failed.message();
     return !failed;
 }
 
 PrivateDirectory::~PrivateDirectory() {
     std::error_code ignored;
-    if (!previous_.empty()) std::filesystem::current_path(previous_, ignored);
     if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+bool EnteredDirectory::enter(const std::string& path, std::string& error) {
+    std::error_code failed;
+    previous_ = std::filesystem::current_path(failed).string();
+    if (!failed) std::filesystem::current_path(path, failed);
+    if (failed) {
+        error = "cannot use " + path + ": " + failed.message();
+        previous_.clear();
+    }
+    return !failed;
+}
+
+EnteredDirectory::~EnteredDirectory() {
+    std::error_code ignored;
+    if (!previous_.empty()) std::filesystem::current_path(previous_, ignored);
 }
 
 bool checkPage(const std::string& path, const CheckOptions& checkOptions,
@@ -169,8 +182,13 @@ bool checkPage(const std::string& path, const CheckOptions& checkOptions,
     run.pageFolder = std::filesystem::path(file).parent_path().string();
     run.remote = remote;
     if (!scanBytes(file, run, error)) return false;
-    PrivateDirectory directory;
-    if (!directory.enter(error)) return false;
+    // One private directory serves every page of a run: making and
+    // removing one a page costs more than a small page's whole check on a
+    // busy disk. It goes when the program ends.
+    static PrivateDirectory shared;
+    if (shared.path().empty() && !shared.make(error)) return false;
+    EnteredDirectory directory;
+    if (!directory.enter(shared.path(), error)) return false;
 
     useHeadless();
     openSurface(495, 430);

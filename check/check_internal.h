@@ -68,16 +68,25 @@ void report(CheckRun& run, int64_t line, FindingKind kind, std::string message);
 // dozen unless said), each byte that is not printable ASCII written as \xNN.
 std::string quoted(std::string_view text, size_t shown = 32);
 
-// A working directory of the checker's own, with an empty SYS/, so that
-// nothing is written beside the page or in the user's SYS/; removed, and
-// the previous working directory entered again, when it goes.
+// A directory of the checker's own, with an empty SYS/, so that nothing is
+// written beside the page or in the user's SYS/; removed with everything in
+// it when it goes.
 class PrivateDirectory {
 public:
-    bool enter(std::string& error);
+    bool make(std::string& error);
     const std::string& path() const { return path_; }
     ~PrivateDirectory();
 
 private:
     std::string path_;
+};
+
+// The working directory for the length of a scope.
+class EnteredDirectory {
+public:
+    bool enter(const std::string& path, std::string& error);
+    ~EnteredDirectory();
+
+private:
     std::string previous_;
 };

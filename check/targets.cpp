@@ -103,7 +103,7 @@ void checkTarget(CheckRun& run, std::string_view targetText, TargetUse use) {
 bool probeRemoteTargets(const std::vector<std::string>& targets,
                         std::map<std::string, std::string>& failures, std::string& error) {
     PrivateDirectory directory;
-    if (!directory.enter(error)) return false;
+    if (!directory.make(error)) return false;
     std::vector<std::string> reasons(targets.size());
     std::atomic<size_t> next{0};
     auto work = [&](int worker) {
