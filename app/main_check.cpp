@@ -62,21 +62,26 @@ struct Arguments {
     bool remote = false;
     std::vector<std::string> pages;
     bool folderGiven = false;
+    bool unreadFolder = false;
 };
 
 // Every *.vek file below a folder, in byte order of their names, so that
 // a site gives the same report every time.
-void addPagesBelow(const std::string& folder, std::vector<std::string>& pages) {
+// False when part of the folder could not be read (said on standard error).
+bool addPagesBelow(const std::string& folder, std::vector<std::string>& pages) {
     std::vector<std::string> found;
     std::error_code failed;
-    std::filesystem::recursive_directory_iterator walk(folder, failed), end;
+    std::filesystem::recursive_directory_iterator walk(
+        folder, std::filesystem::directory_options::skip_permission_denied, failed), end;
     for (; !failed && walk != end; walk.increment(failed)) {
         const std::filesystem::path& p = walk->path();
-        if (p.extension() == ".vek" && walk->is_regular_file(failed)) found.push_back(p.string());
+        std::error_code notAFile;
+        if (p.extension() == ".vek" && walk->is_regular_file(notAFile)) found.push_back(p.string());
     }
-    if (failed) found.push_back(folder);  // reported as a page that cannot be read
+    if (failed) std::fprintf(stderr, "nuva-check: %s: %s\n", folder.c_str(), failed.message().c_str());
     std::sort(found.begin(), found.end());
     pages.insert(pages.end(), found.begin(), found.end());
+    return !failed;
 }
 
 bool parseArguments(int argc, char** argv, Arguments& args) {
@@ -100,7 +105,7 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
         std::error_code failed;
         if (std::filesystem::is_directory(argv[i], failed)) {
             args.folderGiven = true;
-            addPagesBelow(argv[i], args.pages);
+            if (!addPagesBelow(argv[i], args.pages)) args.unreadFolder = true;
         } else {
             args.pages.push_back(argv[i]);
         }
@@ -151,7 +156,7 @@ int main(int argc, char** argv) {
     if (progress.onTerminal) args.options.progress = showProgress;
     std::vector<PageResult> results(args.pages.size());
     std::vector<RemoteTargets> remote(args.remote ? args.pages.size() : 0);
-    int status = 0;
+    int status = args.unreadFolder ? 1 : 0;
     for (size_t i = 0; i < args.pages.size(); ++i) {
         const std::string& name = args.pages[i];
         std::string error;
