@@ -61,8 +61,10 @@ package: build
 
 # The demo pages and the welcome page must give no warning. fragment.txt is a
 # fragment, not a page: only its first line is ever shown, as plain text.
+# Their local targets are read from a folder that holds demo/, as the one
+# the demo runs in (build/run) and a user's NUVA folder do: this one.
 check-demo: build
-	@$(BUILD)/nuva-check demo/*.vek demo/remote/*.vek data/welcome.vek
+	@$(BUILD)/nuva-check --root . demo/*.vek demo/remote/*.vek data/welcome.vek
 
 # Every example in the markup's man page, vek(5), is saved as a page, checked
 # with nuva-check (clean, or the one warning its text names) and drawn with

@@ -1,44 +1,185 @@
 // nuva-check: tells a page's author, by file and line, what the browser will
 // do with the page that they probably did not mean, like a compiler's
-// warnings. Exit status 0 when nothing was found, 1 when anything was (or a
-// page could not be read), 2 for bad arguments.
+// warnings; a folder stands for every page below it. Exit status 0 when
+// nothing was found, 1 when anything was (or a page could not be read), 2
+// for bad arguments.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "base/timer.h"
 #include "check/check.h"
 
 namespace {
-const char kUsage[] = "usage: nuva-check [--fresh-passes] PAGE...\n";
+const char kUsage[] =
+    "usage: nuva-check [--fresh-passes] [--remote] [--root DIR] PAGE|DIR...\n";
+
+// A check that takes more than a moment says how far it has come, on a
+// terminal only, on one line of standard error that it rubs out when done:
+// what goes to a file or a pipe stays the findings alone.
+constexpr double kQuietSeconds = 1.5;
+struct Progress {
+    bool onTerminal = false;
+    const char* page = "";
+    double started = 0;
+    int shown = -1;  // the percentage on screen, -1 none
+};
+Progress progress;
+
+void showProgress(int64_t done, int64_t total) {
+    if (monotonicSeconds() - progress.started < kQuietSeconds || total <= 0) return;
+    const int percent = int(done * 100 / total);
+    if (percent == progress.shown) return;
+    progress.shown = percent;
+    std::fprintf(stderr, "\rnuva-check: %s: %d%% laid out", progress.page, percent);
+}
+
+void startProgress(const char* page) {
+    progress.page = page;
+    progress.started = monotonicSeconds();
+    progress.shown = -1;
+}
+
+void endProgress() {
+    if (progress.shown >= 0) std::fputs("\r\033[K", stderr);
+    progress.shown = -1;
+}
+
+void printFindings(const std::string& page, const std::vector<Finding>& findings) {
+    for (const Finding& f : findings)
+        std::printf("%s:%lld: warning: %s\n", page.c_str(), static_cast<long long>(f.line),
+                    f.message.c_str());
+}
+
+struct Arguments {
+    CheckOptions options;
+    bool remote = false;
+    std::vector<std::string> pages;
+    bool folderGiven = false;
+    bool unreadFolder = false;
+};
+
+// Every *.vek file below a folder, in byte order of their names, so that
+// a site gives the same report every time.
+// False when part of the folder could not be read (said on standard error).
+bool addPagesBelow(const std::string& folder, std::vector<std::string>& pages) {
+    std::vector<std::string> found;
+    std::error_code failed;
+    std::filesystem::recursive_directory_iterator walk(
+        folder, std::filesystem::directory_options::skip_permission_denied, failed), end;
+    for (; !failed && walk != end; walk.increment(failed)) {
+        const std::filesystem::path& p = walk->path();
+        std::error_code notAFile;
+        if (p.extension() == ".vek" && walk->is_regular_file(notAFile)) found.push_back(p.string());
+    }
+    if (failed) std::fprintf(stderr, "nuva-check: %s: %s\n", folder.c_str(), failed.message().c_str());
+    std::sort(found.begin(), found.end());
+    pages.insert(pages.end(), found.begin(), found.end());
+    return !failed;
+}
+
+bool parseArguments(int argc, char** argv, Arguments& args) {
+    int i = 1;
+    for (; i < argc && argv[i][0] == '-'; ++i) {
+        const std::string option = argv[i];
+        if (option == "--fresh-passes") {
+            args.options.mode = CheckMode::FreshPasses;
+        } else if (option == "--remote") {
+            args.remote = true;
+        } else if (option == "--root" && i + 1 < argc && argv[i + 1][0] != '\0') {
+            args.options.root = argv[++i];
+        } else {
+            return false;
+        }
+    }
+    // A page whose name begins with "-" is given as ./-name.
+    if (i == argc) return false;
+    for (; i < argc; ++i) {
+        if (argv[i][0] == '-' || argv[i][0] == '\0') return false;
+        std::error_code failed;
+        if (std::filesystem::is_directory(argv[i], failed)) {
+            args.folderGiven = true;
+            if (!addPagesBelow(argv[i], args.pages)) args.unreadFolder = true;
+        } else {
+            args.pages.push_back(argv[i]);
+        }
+    }
+    return true;
+}
+
+struct PageResult {
+    bool checked = false;
+    std::vector<Finding> findings;
+};
+
+// The remote targets of every page, each asked for once, as findings on
+// the lines that name them.
+bool addRemoteFindings(const std::vector<RemoteTargets>& remote, std::vector<PageResult>& results) {
+    std::set<std::string> distinct;
+    for (const RemoteTargets& page : remote)
+        for (const auto& entry : page) distinct.insert(entry.first);
+    std::map<std::string, std::string> failures;
+    std::string error;
+    if (!probeRemoteTargets({distinct.begin(), distinct.end()}, failures, error)) {
+        std::fprintf(stderr, "nuva-check: cannot check remote targets: %s\n", error.c_str());
+        return false;
+    }
+    for (size_t p = 0; p < remote.size(); ++p) {
+        std::vector<Finding>& findings = results[p].findings;
+        for (const auto& [target, lines] : remote[p]) {
+            const auto failed = failures.find(target);
+            if (failed == failures.end()) continue;
+            for (int64_t line : lines) findings.push_back(remoteFinding(line, target, failed->second));
+        }
+        std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
+            return a.line != b.line ? a.line < b.line : a.kind < b.kind;
+        });
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    CheckMode mode = CheckMode::Branching;
-    int first = 1;
-    if (first < argc && std::string(argv[first]) == "--fresh-passes") {
-        mode = CheckMode::FreshPasses;
-        ++first;
-    }
-    // A page whose name begins with "-" is given as ./-name.
-    bool bad = first == argc;
-    for (int i = first; i < argc; ++i) bad = bad || argv[i][0] == '-' || argv[i][0] == '\0';
-    if (bad) {
+    Arguments args;
+    if (!parseArguments(argc, argv, args)) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    int status = 0;
-    for (int i = first; i < argc; ++i) {
-        std::vector<Finding> findings;
+    progress.onTerminal = ::isatty(STDERR_FILENO) == 1;
+    if (progress.onTerminal) args.options.progress = showProgress;
+    std::vector<PageResult> results(args.pages.size());
+    std::vector<RemoteTargets> remote(args.remote ? args.pages.size() : 0);
+    int status = args.unreadFolder ? 1 : 0;
+    for (size_t i = 0; i < args.pages.size(); ++i) {
+        const std::string& name = args.pages[i];
         std::string error;
-        if (!checkPage(argv[i], mode, findings, error)) {
-            std::fprintf(stderr, "nuva-check: %s: %s\n", argv[i], error.c_str());
+        startProgress(name.c_str());
+        results[i].checked = checkPage(name, args.options, results[i].findings, error,
+                                       args.remote ? &remote[i] : nullptr);
+        endProgress();
+        if (!results[i].checked) {
+            std::fprintf(stderr, "nuva-check: %s: %s\n", name.c_str(), error.c_str());
             status = 1;
-            continue;
         }
-        for (const Finding& f : findings)
-            std::printf("%s:%lld: warning: %s\n", argv[i], static_cast<long long>(f.line),
-                        f.message.c_str());
-        if (!findings.empty()) status = 1;
+        // Without remote targets to wait for, each page is told at once.
+        if (!args.remote) printFindings(name, results[i].findings);
     }
+    if (args.remote) {
+        if (!addRemoteFindings(remote, results)) status = 1;
+        for (size_t i = 0; i < args.pages.size(); ++i) printFindings(args.pages[i], results[i].findings);
+    }
+    size_t findings = 0;
+    for (const PageResult& r : results) findings += r.findings.size();
+    if (findings > 0) status = 1;
+    if (args.folderGiven)
+        std::fprintf(stderr, "nuva-check: %zu page%s, %zu finding%s\n", args.pages.size(),
+                     args.pages.size() == 1 ? "" : "s", findings, findings == 1 ? "" : "s");
     return status;
 }

@@ -15,6 +15,7 @@
 #include "app/user_folder.h"
 #include "document/page_state.h"
 #include "document/renderer.h"
+#include "document/scroll_walk.h"
 #include "gfx/font.h"
 #include "gfx/headless.h"
 #include "gfx/png.h"
@@ -63,9 +64,11 @@ bool parseOptions(int argc, char** argv, ShotOptions& options) {
     return !options.output.empty();
 }
 
-// Moves down the page as the Down key does, leaving stale pixels as they are.
+// Moves down the page as the Down key does, leaving stale pixels as they
+// are, with the positions on the way drawn from one layout of the page.
 void scrollDown(long rows) {
-    for (long step = 0; step < rows / kScrollStep && page.atEnd == 0; ++step) scrollPageDown();
+    const int32_t last = int32_t(rows / kScrollStep * kScrollStep);
+    if (last >= kScrollStep && page.atEnd == 0) walkScrollPositions(kScrollStep, last, {});
 }
 // Without a font every text would come out invisible, and a picture like
 // that only misleads the page's author; say where a font can be had instead.

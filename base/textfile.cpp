@@ -42,9 +42,8 @@ void fillBuffer(OpenFile& h) {
         return;
     }
     size_t wanted = left < static_cast<int64_t>(room) ? static_cast<size_t>(left) : room;
-    // pread, at the handle's own position: a copy of the process made by
-    // fork (the page checker's) shares the descriptor's file offset, and
-    // must not move the file under the original's feet.
+    // pread, at the handle's own position: the descriptor's offset is never
+    // relied on, so a seek is only a change of position.
     ssize_t got;
     do {
         got = ::pread(h.fd, h.buffer.data() + h.bufferEnd, wanted, fileOffset);
@@ -225,6 +224,16 @@ void readLine(FileHandle& handle, std::string& destination) {
         h.endMet = true;
         if (!destination.empty() && destination.back() == '\r') destination.pop_back();
     }
+}
+
+void seekLine(FileHandle& handle, int64_t offset) {
+    if (!isOpenAs(handle, FileMode::Input)) return;
+    OpenFile& h = *handle.file;
+    h.bufferStart = h.bufferEnd = 0;
+    h.position = offset;
+    h.sourceDone = h.endMet = false;
+    // The same look one byte ahead that readLine makes after a line feed.
+    if (ensureUnread(h, 1) == 0) h.endMet = true;
 }
 
 bool atEndOfFile(FileHandle& handle) {

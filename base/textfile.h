@@ -36,6 +36,11 @@ int64_t filePosition(const FileHandle& h);
 
 void readLine(FileHandle& h, std::string& destination);
 bool atEndOfFile(FileHandle& h);
+// Goes on reading an Input handle at byte `offset`, exactly as a handle that
+// has just read a line ending there would (a Ctrl-Z or the end of the file
+// right there is then already met), so that a pass can be taken up part-way
+// down a page from the offset an earlier reading gave by filePosition.
+void seekLine(FileHandle& h, int64_t offset);
 std::string readTextField(FileHandle& h);
 // The same text field with no length limit: for a value that must come back
 // whole however long it is, such as the home location.

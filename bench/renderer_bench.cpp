@@ -1,10 +1,14 @@
 // Rendering passes timed on the headless surface: a window of wrapped text,
 // a pass at the end of a 10 MB page against fold over the same text, and one
-// long record without spaces at two sizes, and nuva-check over pages of a
-// thousand rows, 1 MB and 10 MB. Prints figures; never fails.
+// long record without spaces at two sizes, and nuva-check over pages of
+// 200 and 1,000 rows, 1 MB and 10 MB, and nuva-shot's scroll to the end of
+// the largest, and the program over a site of 1,000 pages. Prints figures;
+// never fails.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <climits>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +20,7 @@
 #include "check/check.h"
 #include "document/page_state.h"
 #include "document/renderer.h"
+#include "document/scroll_walk.h"
 #include "gfx/font.h"
 #include "gfx/headless.h"
 #include "gfx/surface.h"
@@ -32,6 +37,25 @@ double secondsOf(const std::function<void()>& run) {
 double bestOf(int times, const std::function<void()>& run) {
     double best = 1e30;
     for (int i = 0; i < times; ++i) best = std::min(best, secondsOf(run));
+    return best;
+}
+
+// Processor time, ours or our children's: on a machine shared with other
+// work it changes much less than the time on the wall.
+double processorSeconds(int who) {
+    struct rusage used;
+    getrusage(who, &used);
+    return double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+           double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+}
+
+double bestProcessorTime(int times, int who, const std::function<void()>& run) {
+    double best = 1e30;
+    for (int i = 0; i < times; ++i) {
+        const double start = processorSeconds(who);
+        run();
+        best = std::min(best, processorSeconds(who) - start);
+    }
     return best;
 }
 
@@ -130,35 +154,69 @@ void longRecordWithoutSpaces() {
                 1000 * half, 1000 * full, full / half);
 }
 
-double checkSeconds(const std::string& file, CheckMode mode, size_t& findings) {
+double checkSeconds(const std::string& file, CheckMode mode, int times, size_t& findings) {
     std::vector<Finding> found;
     std::string error;
-    const double t = bestOf(3, [&] {
-        if (!checkPage(file, mode, found, error)) std::printf("check failed: %s\n", error.c_str());
+    const double t = bestProcessorTime(times, RUSAGE_SELF, [&] {
+        if (!checkPage(file, {mode}, found, error)) std::printf("check failed: %s\n", error.c_str());
     });
     findings = found.size();
     return t;
 }
 
-// The branching check lays the page out once; fresh passes lay out again
-// everything above each scroll position, so they grow with the square.
+// The default check lays the page out once and draws each position's
+// window from where the layout reached it; fresh passes lay out again
+// everything above each position, so they grow with the square.
 void pageChecker() {
     const std::string here = std::filesystem::current_path().string() + "/";
-    struct Size { const char* name; size_t bytes; bool fresh; };
-    // 111 paragraphs of about 600 characters: 1000 rows with their breaks.
-    for (const Size& size : {Size{"1000-row page", 111 * 604, true},
-                             Size{"1 MB page", 1000 * 1000, true},
-                             Size{"10 MB page", 10 * 1000 * 1000, false}}) {
+    struct Size { const char* name; size_t bytes; int times; };
+    // Paragraphs of about 600 characters take 9 rows with their breaks.
+    std::puts("nuva-check, processor time, default and with a fresh pass per position (goal: "
+              "the default never slower; 200 rows in a few ms):");
+    for (const Size& size : {Size{"200 rows", 22 * 604, 9}, Size{"1,000 rows", 111 * 604, 5},
+                             Size{"1 MB", 1000 * 1000, 3}, Size{"10 MB", 10 * 1000 * 1000, 1}}) {
         makeTextPage(size.bytes, "checked.vek", "");
-        size_t findings = 0;
-        const double branching = checkSeconds(here + "checked.vek", CheckMode::Branching, findings);
-        std::printf("nuva-check, %s: %.3f s (%zu findings)", size.name, branching, findings);
-        if (size.fresh) {
-            const double fresh = checkSeconds(here + "checked.vek", CheckMode::FreshPasses, findings);
-            std::printf("; with a fresh pass per position: %.3f s", fresh);
-        }
-        std::puts(size.bytes < 100 * 1000 ? " (goal: well under 1 s)" : " (goal: a few seconds)");
+        size_t findings = 0, freshFindings = 0;
+        const double oneLayout =
+            checkSeconds(here + "checked.vek", CheckMode::OneLayout, size.times, findings);
+        const double fresh =
+            checkSeconds(here + "checked.vek", CheckMode::FreshPasses, size.times, freshFindings);
+        std::printf("  %-10s default %9.4f s   --fresh-passes %9.4f s   (%zu and %zu findings)\n",
+                    size.name, oneLayout, fresh, findings, freshFindings);
     }
+    // The page left by the loop above: 10 MB.
+    const double shot = bestProcessorTime(1, RUSAGE_SELF, [] {
+        clearPageState();
+        resetForNavigation();
+        page.location = "checked.vek";
+        renderPage();
+        walkScrollPositions(kScrollStep, INT32_MAX - kScrollStep, {});
+    });
+    std::printf("nuva-shot --scroll to the end of the 10 MB page (scroll row %d), processor "
+                "time: %.3f s (goal: as the default check)\n", page.scrollRow, shot);
+}
+
+// A site as its author checks it: the program over a folder of 1,000 pages
+// of 200 rows, each with links to its neighbours.
+void wholeSite() {
+    std::filesystem::create_directories("site/part");
+    uint32_t seed = 11;
+    for (int n = 0; n < 1000; ++n) {
+        std::string text;
+        while (text.size() < 22 * 604) text += "$" + words(600, seed) + "\n|\n";
+        text += "_next>site/part/" + std::to_string((n + 1) % 1000) + ".vek\n|\n";
+        writeFile("site/part/" + std::to_string(n) + ".vek", text);
+    }
+    const std::string command = std::string(NUVA_CHECK_PROGRAM) + " site > site.out 2>&1";
+    double processor = 0;
+    const double wall = bestOf(3, [&] {
+        processor = bestProcessorTime(1, RUSAGE_CHILDREN, [&] {
+            if (std::system(command.c_str()) != 0) std::puts("nuva-check over the site failed");
+        });
+    });
+    std::printf("nuva-check over a site of 1,000 pages of 200 rows: %.2f s (processor %.2f s; "
+                "goal: well under 10 s); it said: %s", wall, processor,
+                readFile("site.out").c_str());
 }
 
 }  // namespace
@@ -179,7 +237,11 @@ int main() {
     windowOfText();
     endOfLargePage();
     longRecordWithoutSpaces();
+    // nuva-check loads no font: it draws every glyph blank.
+    std::filesystem::remove("SYS/FONT.DAT");
+    loadFont();
     pageChecker();
+    wholeSite();
     std::filesystem::remove_all(name);
     return 0;
 }

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +16,8 @@
 
 #include "base/textfile.h"
 #include "check/check_internal.h"
-#include "document/pass_layout.h"
 #include "document/renderer.h"
+#include "document/scroll_walk.h"
 #include "gfx/headless.h"
 #include "net/transfer.h"
 
@@ -27,16 +26,8 @@ namespace {
 // The watcher is a plain function, so what it works on lives here, for the
 // length of one checkPage.
 CheckRun* current = nullptr;
-
-// Branching: the process that lays the whole page out (the walker) and the
-// copy of it that draws one scroll position (a branch).
-bool branching = false;
-bool inBranch = false;
-int branchResults = -1;         // the branch's end of the pipe to the walker
-size_t branchFirstFinding = 0;  // findings from here on are the branch's own
-int32_t nextPosition = 0;       // the next scroll row the Down key reaches
-bool pageEnded = false;         // a pass has reported atEnd: no more positions
-std::string branchFailure;
+const CheckOptions* options = nullptr;
+int64_t pageBytes = 0;
 
 // A fragment the checker never fetches reads as the browser reads an
 // unreachable one: wget has left an empty output file behind.
@@ -52,122 +43,62 @@ void startPass(CheckRun& run, int32_t position) {
     run.cutShort = false;
 }
 
-// A branch's results, one per line: its atEnd, the lines the first window
-// read, the usable field and submit lines, and its own findings (whose
-// messages never hold a line end: payloads are shown through `quoted`).
-std::string branchReport(const CheckRun& run) {
-    std::string out = "A " + std::to_string(page.atEnd) + "\n";
-    out += "W " + std::to_string(run.firstWindowLines) + "\n";
-    for (int64_t line : run.usable) out += "U " + std::to_string(line) + "\n";
-    for (size_t i = branchFirstFinding; i < run.findings.size(); ++i) {
-        const Finding& f = run.findings[i];
-        out += "F " + std::to_string(f.line) + " " + std::to_string(f.kind) + " " + f.message + "\n";
-    }
-    return out;
+void watch(const PassEvent& event) { takeNote(*current, event); }
+
+// What the layout's own notes had made of the pass it is, while a
+// position's pass taken up from it is listened to.
+struct LayoutsPass {
+    int64_t line = 0;
+    std::string_view lineText;
+    int64_t fieldLine[kFormCount + 1][kFieldsPerForm + 1] = {};
+    int64_t submitLine[kFormCount + 1] = {};
+};
+LayoutsPass layoutsPass;
+
+void positionStarts(int32_t position) {
+    CheckRun& run = *current;
+    layoutsPass.line = run.line;
+    layoutsPass.lineText = run.lineText;
+    std::copy(&run.fieldLine[0][0], &run.fieldLine[0][0] + sizeof run.fieldLine / sizeof(int64_t),
+              &layoutsPass.fieldLine[0][0]);
+    std::copy(run.submitLine, run.submitLine + kFormCount + 1, layoutsPass.submitLine);
+    startPass(run, position);
 }
 
-void takeBranchReport(CheckRun& run, const std::string& text) {
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(at, end - at);
-        at = end + 1;
-        char* rest = nullptr;
-        const long long a = std::strtoll(line.c_str() + 2, &rest, 10);
-        if (line[0] == 'A') pageEnded = a == 1;
-        if (line[0] == 'W') run.firstWindowLines = a;
-        if (line[0] == 'U') run.usable.insert(a);
-        if (line[0] == 'F') {
-            const long kind = std::strtol(rest, &rest, 10);
-            report(run, a, FindingKind(kind), std::string(rest + 1));
-        }
-    }
-}
-
-std::string readAll(int fd) {
-    std::string text;
-    char block[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, block, sizeof block);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return text;
-        text.append(block, size_t(n));
-    }
-}
-
-// Called when the walker's layout reaches a scroll position: a copy of the
-// process draws the window from here, exactly as a pass with that scrollRow
-// would, since everything above it was laid out the same way.
-void branchAt(const PassLayout& pass) {
-    if (pass.drawing || pass.row != nextPosition || pageEnded) return;
-    int fds[2];
-    std::fflush(nullptr);
-    if (::pipe(fds) != 0) {
-        branchFailure = std::string("cannot make a pipe: ") + std::strerror(errno);
-        pageEnded = true;
-        return;
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        inBranch = true;
-        branchResults = fds[1];
-        branchFirstFinding = current->findings.size();
-        startPass(*current, pass.row);
-        page.scrollRow = pass.row;  // so that startOrStopDrawing, next, starts drawing
-        return;
-    }
-    ::close(fds[1]);
-    if (child < 0) {
-        branchFailure = std::string("cannot fork: ") + std::strerror(errno);
-        ::close(fds[0]);
-        pageEnded = true;
-        return;
-    }
-    const std::string results = readAll(fds[0]);
-    ::close(fds[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        branchFailure = "the pass at scroll row " + std::to_string(pass.row) + " failed";
-        pageEnded = true;
-        return;
-    }
-    takeBranchReport(*current, results);
-    nextPosition += kScrollStep;
-}
-
-void watch(const PassEvent& event) {
-    if (event.note == PassNote::NewRow && branching && !inBranch) branchAt(event.layout);
-    takeNote(*current, event);
-}
-
-void checkBranching(CheckRun& run) {
-    branching = true;
-    inBranch = false;
-    nextPosition = 0;
-    pageEnded = false;
-    branchFailure.clear();
+bool positionEnds(int32_t, int64_t bytesLaidOut) {
+    CheckRun& run = *current;
+    finishPassNotes(run);
+    run.line = layoutsPass.line;
+    run.lineText = layoutsPass.lineText;
+    std::copy(&layoutsPass.fieldLine[0][0],
+              &layoutsPass.fieldLine[0][0] + sizeof run.fieldLine / sizeof(int64_t),
+              &run.fieldLine[0][0]);
+    std::copy(layoutsPass.submitLine, layoutsPass.submitLine + kFormCount + 1, run.submitLine);
     startPass(run, -1);
-    page.scrollRow = INT32_MAX;  // the walker itself never draws
-    renderPage();
-    if (inBranch) {
-        finishPassNotes(run);
-        _exit(writeAllTo(branchResults, branchReport(run)) ? 0 : 1);
-    }
-    branching = false;
+    if (options->progress) options->progress(bytesLaidOut, pageBytes);
+    return true;
+}
+
+void checkOneLayout() {
+    ScrollWalk walk;
+    walk.watcher = watch;
+    walk.passStarts = positionStarts;
+    walk.passEnds = positionEnds;
+    startPass(*current, -1);
+    walkScrollPositions(0, INT32_MAX - kScrollStep, walk);
 }
 
 void checkFreshPasses(CheckRun& run) {
+    setPassWatcher(watch);
     for (int32_t position = 0;; position += kScrollStep) {
         startPass(run, position);
         run.line = 0;
         page.scrollRow = position;
         renderPage();
         finishPassNotes(run);
-        if (page.atEnd == 1) return;
+        if (page.atEnd == 1) break;
     }
+    setPassWatcher(nullptr);
 }
 
 // Reads the raw bytes once: whether the page can be read at all, and where a
@@ -185,6 +116,7 @@ bool scanBytes(const std::string& path, CheckRun& run, std::string& error) {
         error = "cannot read: not a regular file";
         return false;
     }
+    pageBytes = info.st_size;
     int64_t line = 1, offset = 0;
     char block[65536];
     for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0; offset += n) {
@@ -200,45 +132,63 @@ bool scanBytes(const std::string& path, CheckRun& run, std::string& error) {
     return true;
 }
 
-// The checker's own working directory, with an empty SYS/ for the fragment
-// files, so that nothing is written beside the page or in the user's SYS/.
-class PrivateDirectory {
-public:
-    bool enter(std::string& error) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/nuva-check-XXXXXX";
-        if (!::mkdtemp(pattern.data())) {
-            error = std::string("cannot make a temporary directory: ") + std::strerror(errno);
-            return false;
-        }
-        path_ = pattern;
-        std::error_code failed;
-        previous_ = std::filesystem::current_path(failed);
-        std::filesystem::create_directory(path_ + "/SYS", failed);
-        if (!failed) std::filesystem::current_path(path_, failed);
-        if (failed) error = "cannot use " + path_ + ": " + failed.message();
-        return !failed;
-    }
-    ~PrivateDirectory() {
-        std::error_code ignored;
-        if (!previous_.empty()) std::filesystem::current_path(previous_, ignored);
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-
-private:
-    std::string path_;
-    std::filesystem::path previous_;
-};
-
 }  // namespace
 
-bool checkPage(const std::string& path, CheckMode mode, std::vector<Finding>& findings,
-               std::string& error) {
+bool PrivateDirectory::make(std::string& error) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/nuva-check-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        error = std::string("cannot make a temporary directory: ") + std::strerror(errno);
+        return false;
+    }
+    path_ = pattern;
+    std::error_code failed;
+    std::filesystem::create_directory(path_ + "/SYS", failed);
+    if (failed) error = "cannot use " + path_ + ": " + failed.message();
+    return !failed;
+}
+
+PrivateDirectory::~PrivateDirectory() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+bool EnteredDirectory::enter(const std::string& path, std::string& error) {
+    std::error_code failed;
+    previous_ = std::filesystem::current_path(failed).string();
+    if (!failed) std::filesystem::current_path(path, failed);
+    if (failed) {
+        error = "cannot use " + path + ": " + failed.message();
+        previous_.clear();
+    }
+    return !failed;
+}
+
+EnteredDirectory::~EnteredDirectory() {
+    std::error_code ignored;
+    if (!previous_.empty()) std::filesystem::current_path(previous_, ignored);
+}
+
+bool checkPage(const std::string& path, const CheckOptions& checkOptions,
+               std::vector<Finding>& findings, std::string& error, RemoteTargets* remote) {
     CheckRun run;
-    const std::string file = std::filesystem::absolute(path).string();
+    const std::string file = std::filesystem::absolute(path).lexically_normal().string();
+    std::error_code failed;
+    const std::filesystem::path root = std::filesystem::absolute(
+        std::filesystem::path(checkOptions.root.empty() ? "." : checkOptions.root), failed);
+    run.root = root.lexically_normal().string();
+    if (run.root.size() > 1 && run.root.back() == '/') run.root.pop_back();
+    run.rootShown = checkOptions.root.empty() ? "the current folder" : checkOptions.root;
+    run.pageFolder = std::filesystem::path(file).parent_path().string();
+    run.remote = remote;
     if (!scanBytes(file, run, error)) return false;
-    PrivateDirectory directory;
-    if (!directory.enter(error)) return false;
+    // One private directory serves every page of a run: making and
+    // removing one a page costs more than a small page's whole check on a
+    // busy disk. It goes when the program ends.
+    static PrivateDirectory shared;
+    if (shared.path().empty() && !shared.make(error)) return false;
+    EnteredDirectory directory;
+    if (!directory.enter(shared.path(), error)) return false;
 
     useHeadless();
     openSurface(495, 430);
@@ -246,20 +196,16 @@ bool checkPage(const std::string& path, CheckMode mode, std::vector<Finding>& fi
     resetForNavigation();
     page.location = file;
     current = &run;
+    options = &checkOptions;
     setTransferFunction(emptyTransfer);
-    setPassWatcher(watch);
-    if (mode == CheckMode::Branching) {
-        checkBranching(run);
+    if (checkOptions.mode == CheckMode::OneLayout) {
+        checkOneLayout();
     } else {
         checkFreshPasses(run);
     }
-    setPassWatcher(nullptr);
     setTransferFunction(nullptr);
     current = nullptr;
-    if (!branchFailure.empty()) {
-        error = branchFailure;
-        return false;
-    }
+    options = nullptr;
 
     finishPageNotes(run);
     std::stable_sort(run.findings.begin(), run.findings.end(),

@@ -3,7 +3,10 @@
 // key can reach and listening to the renderer's own notes.
 #pragma once
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct Finding {
@@ -13,18 +16,44 @@ struct Finding {
 };
 
 enum class CheckMode {
-    // One layout of the whole page; each scroll position is drawn by a copy
-    // of the process taken when that layout reaches the position's first
-    // row. Grows with the page's length.
-    Branching,
+    // One layout of the whole page; each scroll position is drawn by a pass
+    // taken up where that layout reaches the position's first row. Grows
+    // with the page's length.
+    OneLayout,
     // A fresh rendering pass for every scroll position, exactly as the Down
     // key has them drawn. Grows with the square of the page's length.
     FreshPasses,
+};
+
+struct CheckOptions {
+    CheckOptions(CheckMode checkMode = CheckMode::OneLayout, std::string rootFolder = {})
+        : mode(checkMode), root(std::move(rootFolder)) {}
+
+    CheckMode mode;
+    // The folder the browser will run in, which local targets are read
+    // from; empty for the current directory.
+    std::string root;
+    // Called now and then while a page is checked: bytes of it laid out so
+    // far, of `total`.
+    void (*progress)(int64_t done, int64_t total) = nullptr;
 };
 
 // Checks one local page file, in file and line order. Never fetches and never
 // writes beside the page: fragments are "fetched" as empty files inside a
 // private temporary directory. False, with `error` set, when the page cannot
 // be read or checked.
-bool checkPage(const std::string& path, CheckMode mode, std::vector<Finding>& findings,
-               std::string& error);
+// Each remote (http://) target of a page, with the lines that name it.
+using RemoteTargets = std::map<std::string, std::set<int64_t>>;
+
+bool checkPage(const std::string& path, const CheckOptions& options,
+               std::vector<Finding>& findings, std::string& error,
+               RemoteTargets* remote = nullptr);
+
+// Asks each server, several at a time, whether each target can be had,
+// without fetching it, under the bounds of the browser's own transfers;
+// the failures, each with wget's reason. Works inside a private temporary
+// directory. False, with `error` set, when the check itself cannot be made.
+bool probeRemoteTargets(const std::vector<std::string>& targets,
+                        std::map<std::string, std::string>& failures, std::string& error);
+// The finding for a line that names a remote target that failed.
+Finding remoteFinding(int64_t line, const std::string& target, const std::string& reason);

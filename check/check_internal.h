@@ -19,9 +19,10 @@ enum FindingKind {
     kNoLabel, kNoTarget, kDeadLink,
     kRefreshSeconds, kRefreshTarget, kRefreshBelow,
     kFormDropped, kFormNoAction,
+    kTargetMissing, kRemoteFailed,
     kFieldUnregistered, kFieldNoName, kSubmitUnregistered, kSubmitAtMargin,
     kFirstRow, kNeverUsable, kPastRightEdge,
-    kIncludeDropped, kIncludeEmpty,
+    kIncludeDropped, kIncludeEmpty, kIncludeLocal,
     kCutShort,
 };
 
@@ -42,8 +43,19 @@ struct CheckRun {
     std::map<int64_t, int> fieldForm;  // registered field line -> its form
     std::set<int> formsWithSubmit;
     int64_t firstWindowLines = -1;     // lines the pass at scroll row 0 read
+
+    // Where targets are looked for: the folder the browser will run in, and
+    // the page's own; both absolute.
+    std::string root, pageFolder;
+    std::string rootShown;  // how messages name the root
+    std::map<std::string, std::string> localVerdicts;  // target -> problem, "" none
+    RemoteTargets* remote = nullptr;  // where remote targets are gathered, if anywhere
 };
 
+enum class TargetUse { Link, Download, Refresh, FormAction, Include };
+// Notes a location a record leads to: a local one is looked for from the
+// root, a remote one gathered.
+void checkTarget(CheckRun& run, std::string_view target, TargetUse use);
 // Turns one note of the renderer into findings.
 void takeNote(CheckRun& run, const PassEvent& event);
 // After a pass: what only the finished pass can tell (the tables it left,
@@ -52,6 +64,29 @@ void finishPassNotes(CheckRun& run);
 // After every pass: what only all passes together can tell.
 void finishPageNotes(CheckRun& run);
 void report(CheckRun& run, int64_t line, FindingKind kind, std::string message);
-// A payload as it can be shown in a message: at most a few dozen bytes, each
-// byte that is not printable ASCII written as \xNN.
-std::string quoted(std::string_view text);
+// A payload as it can be shown in a message: at most `shown` bytes (a few
+// dozen unless said), each byte that is not printable ASCII written as \xNN.
+std::string quoted(std::string_view text, size_t shown = 32);
+
+// A directory of the checker's own, with an empty SYS/, so that nothing is
+// written beside the page or in the user's SYS/; removed with everything in
+// it when it goes.
+class PrivateDirectory {
+public:
+    bool make(std::string& error);
+    const std::string& path() const { return path_; }
+    ~PrivateDirectory();
+
+private:
+    std::string path_;
+};
+
+// The working directory for the length of a scope.
+class EnteredDirectory {
+public:
+    bool enter(const std::string& path, std::string& error);
+    ~EnteredDirectory();
+
+private:
+    std::string previous_;
+};

@@ -86,6 +86,7 @@ void linkNote(CheckRun& run, std::string_view label, std::string_view target, in
         report(run, run.line, kNoTarget,
                "the " + what + " has nothing after '>': it leads to an empty location");
     }
+    if (!target.empty()) checkTarget(run, target, run.lineText[0] == '^' ? TargetUse::Download : TargetUse::Link);
     if (entry == 0 && !run.deadLinkSeen) {
         run.deadLinkSeen = true;
         report(run, run.line, kDeadLink,
@@ -108,6 +109,7 @@ void refreshNote(CheckRun& run, std::string_view seconds, std::string_view targe
     if (hasGreater(run) && target.empty())
         report(run, run.line, kRefreshTarget,
                "the refresh has nothing after '>': it leads to an empty location");
+    if (!target.empty()) checkTarget(run, target, TargetUse::Refresh);
     if (run.firstWindowLines >= 0 && run.line > run.firstWindowLines)
         report(run, run.line, kRefreshBelow,
                "the refresh lies below the first window, and the browser arms it only when a "
@@ -189,6 +191,8 @@ void formNote(CheckRun& run, std::string_view action, int form) {
         report(run, run.line, kFormNoAction,
                "the form has no action after '>': the browser takes the form as still free, "
                "so the next form record fills it in instead; write NAME>LOCATION");
+    } else {
+        checkTarget(run, action, TargetUse::FormAction);
     }
 }
 
@@ -201,6 +205,8 @@ void includeNote(CheckRun& run, std::string_view location, int slot) {
         report(run, run.line, kIncludeDropped,
                "a fifth different fragment location on this page: the browser keeps four, so "
                "it shows this location as text instead of the fragment");
+    } else {
+        checkTarget(run, location, TargetUse::Include);
     }
 }
 
@@ -261,10 +267,9 @@ void report(CheckRun& run, int64_t line, FindingKind kind, std::string message) 
     run.findings.push_back({line, kind, std::move(message)});
 }
 
-std::string quoted(std::string_view text) {
-    constexpr size_t kShown = 32;
+std::string quoted(std::string_view text, size_t shown) {
     std::string out = "\"";
-    for (size_t i = 0; i < text.size() && i < kShown; ++i) {
+    for (size_t i = 0; i < text.size() && i < shown; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 32 && c < 127 && c != '\\') {
             out += char(c);
@@ -274,5 +279,5 @@ std::string quoted(std::string_view text) {
             out += escaped;
         }
     }
-    return out + (text.size() > kShown ? "...\"" : "\"");
+    return out + (text.size() > shown ? "...\"" : "\"");
 }

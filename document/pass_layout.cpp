@@ -4,8 +4,8 @@
 #include "document/page_state.h"
 #include "document/pass_notes.h"
 
-void startOrStopDrawing(PassLayout& pass) {
-    if (passWatcher) passWatcher({PassNote::NewRow, pass, {}, {}, 0, 0, 0});
+void startOrStopDrawing(PassLayout& pass, RecordLeft left) {
+    if (passWatcher) passWatcher({PassNote::NewRow, pass, left.payload, {}, 0, left.tag, 0});
     if (!pass.drawing && pass.row == page.scrollRow) {
         pass.drawing = true;
         pass.row = 0;
@@ -13,21 +13,22 @@ void startOrStopDrawing(PassLayout& pass) {
     if (pass.drawing && pass.row == kWindowRows) pass.stopped = true;
 }
 
-void nextRow(PassLayout& pass) {
+void nextRow(PassLayout& pass, RecordLeft left) {
     ++pass.row;
     pass.cursorX = 0;
-    startOrStopDrawing(pass);
+    startOrStopDrawing(pass, left);
 }
 
-void lineBreak(PassLayout& pass) {
+void lineBreak(PassLayout& pass, RecordLeft left) {
     if (pass.drawing) fillBox(restOfRow(pass.cursorX, pass.row), pass.fillColour);
-    nextRow(pass);
+    nextRow(pass, left);
 }
 
 void advance(PassLayout& pass, int64_t width) {
     const int64_t x = pass.cursorX + width;
     if (x > kLineLimit) {
-        nextRow(pass);
+        // Every record ends with its advance.
+        nextRow(pass, {kRecordDone, {}});
     } else {
         pass.cursorX = int32_t(x);
     }
@@ -47,7 +48,9 @@ void layoutText(PassLayout& pass, std::string_view s) {
         }
         s.remove_prefix(cut);
         s.remove_prefix(std::min(s.find_first_not_of(' '), s.size()));
-        nextRow(pass);
+        // Laying out the rest from the start of a row is a text record of
+        // its own, whether the text came from one or from a fragment.
+        nextRow(pass, {'$', s});
         if (pass.stopped) {
             if (passWatcher && !s.empty()) passWatcher({PassNote::CutShort, pass, s, {}, 0, 0, 0});
             return;

@@ -24,7 +24,8 @@ enum class PassNote {
     Refresh,   // text: seconds, detail: target
     NewRow,    // just before each startOrStopDrawing (the pass's first, then
                // one after every move to a new row), which reads
-               // page.scrollRow only after the watcher has returned
+               // page.scrollRow only after the watcher has returned;
+               // index: the tag of a RecordLeft, text: its payload
     CutShort,  // the window filled up with part of this record still unplaced
 };
 

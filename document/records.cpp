@@ -71,7 +71,10 @@ void includeRecord(PassLayout& pass, std::string_view payload) {
 }
 
 void lineBreakRecord(PassLayout& pass, std::string_view payload) {
-    for (size_t i = 0; i <= payload.size() && !pass.stopped; ++i) lineBreak(pass);
+    // A line break record makes one more break than its payload has bytes.
+    for (size_t i = 0; i <= payload.size() && !pass.stopped; ++i)
+        lineBreak(pass, i < payload.size() ? RecordLeft{'|', payload.substr(i + 1)}
+                                           : RecordLeft{kRecordDone, {}});
 }
 
 void ruleRecord(PassLayout& pass, std::string_view payload) {
@@ -85,7 +88,7 @@ void ruleRecord(PassLayout& pass, std::string_view payload) {
         fillBox(restOfRow(0, pass.row), pass.fillColour);
         drawOnRow(repeatChar(kWrapWidth, code), pass.textColour, 0, pass.row);
     }
-    nextRow(pass);
+    nextRow(pass, {kRecordDone, {}});
 }
 
 void fieldRecord(PassLayout& pass, std::string_view payload) {
@@ -221,4 +224,9 @@ void carryOutRecord(PassLayout& pass, std::string_view line) {
         if (passWatcher) passWatcher({PassNote::NoTag, pass, line, {}, 0, 0, 0});
         break;
     }
+}
+
+void carryOutRest(PassLayout& pass, const RecordLeft& left) {
+    if (left.tag == '$') layoutText(pass, left.payload);
+    if (left.tag == '|') lineBreakRecord(pass, left.payload);
 }

@@ -11,10 +11,6 @@
 
 namespace {
 
-std::string pageFile() {
-    return isRemote(page.location) ? fetchedPageFile() : page.location;
-}
-
 // Clears what lies below the end of a page that ends inside the window,
 // and with `emptyAbove` the whole window when the page ends above it.
 void finishPass(const PassLayout& pass, bool endOfFile, bool emptyAbove) {
@@ -28,30 +24,52 @@ void finishPass(const PassLayout& pass, bool endOfFile, bool emptyAbove) {
     if (pass.row <= kWindowRows - 2) fillBox(rowsBelow(pass.row), pass.fillColour);
 }
 
+void readAndCarryOut(FileHandle& file, PassLayout& pass, std::string& line) {
+    readLine(file, line);
+    if (passWatcher) passWatcher({PassNote::LineRead, pass, line, {}, 0, 0, 0});
+    carryOutRecord(pass, line);
+}
+
 void renderPass(bool emptyAbove) {
     FileHandle file;
-    openFile(file, pageFile(), FileMode::Input);
+    openFile(file, pageFileName(), FileMode::Input);
     resetForPass();
     PassLayout pass;
     startOrStopDrawing(pass);
-    if (isOpen(file)) {
-        // The first line is read untested, so an empty file is one empty line.
-        std::string line;
-        do {
-            readLine(file, line);
-            if (passWatcher) passWatcher({PassNote::LineRead, pass, line, {}, 0, 0, 0});
-            carryOutRecord(pass, line);
-        } while (!pass.stopped && !atEndOfFile(file));
-    }
+    std::string line;
+    // The first line is read untested, so an empty file is one empty line.
+    if (isOpen(file)) readAndCarryOut(file, pass, line);
+    while (isOpen(file) && !pass.stopped && !atEndOfFile(file)) readAndCarryOut(file, pass, line);
     finishPass(pass, atEndOfFile(file), emptyAbove);
     closeFile(file);
 }
 
 }  // namespace
 
+std::string pageFileName() {
+    return isRemote(page.location) ? fetchedPageFile() : page.location;
+}
+
 void renderPage() { renderPass(false); }
 
 void renderPageAgain() { renderPass(true); }
+
+void renderPageFrom(const PassResume& from) {
+    FileHandle file;
+    openFile(file, pageFileName(), FileMode::Input);
+    seekLine(file, from.nextLine);
+    PassLayout pass = from.layout;
+    startOrStopDrawing(pass);
+    if (from.left.tag == kWholeRecord) {
+        carryOutRecord(pass, from.line);
+    } else {
+        carryOutRest(pass, from.left);
+    }
+    std::string line;
+    while (isOpen(file) && !pass.stopped && !atEndOfFile(file)) readAndCarryOut(file, pass, line);
+    finishPass(pass, atEndOfFile(file), false);
+    closeFile(file);
+}
 
 bool isRemote(const std::string& location) {
     // Only this exact lower-case prefix: "HTTP://x" is a local path.

@@ -135,3 +135,16 @@ TransferOutcome runDownloader(const std::string& outputName, const std::string& 
     if (transferObserver) transferObserver(outputName, location, status);
     return outcomeOf(status, outputName);
 }
+
+int probeLocation(const std::string& location, const std::string& logFile) {
+    ProgramRun run;
+    run.arguments = {"wget", "--user-agent=NUVA/3", "--spider", "--output-file=" + logFile};
+    if (!location.empty() && location[0] == '-') run.arguments.push_back("--");
+    run.arguments.push_back(location);
+    SettingsFile settings;
+    if (writeSettings(settings)) run.environment = {"WGETRC=" + settings.path};
+    run.timeoutSeconds = kHardTimeoutSeconds;
+    const int status = runProgram(run);
+    removeSettings(settings);
+    return status;
+}

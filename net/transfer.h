@@ -44,3 +44,10 @@ void setTransferFunction(TransferFunction transfer);
 // could not be started or was stopped at the time-out). nullptr stops it.
 using TransferObserver = void (*)(const std::string& outputName, const std::string& location, int status);
 void observeTransfers(TransferObserver observer, const std::string& logPath);
+
+// Asks whether `location` can be had, without fetching it (wget's spider
+// mode), under the settings and bounds of every transfer; wget writes what
+// it did to `logFile`. Returns wget's exit status (0: it can be had), -1
+// when wget could not be started or had to be stopped. Safe to call from
+// several threads at once.
+int probeLocation(const std::string& location, const std::string& logFile);

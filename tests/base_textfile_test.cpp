@@ -67,6 +67,41 @@ TEST_F(TextFileTest, LinesAndTheEndTest) {
     for (const auto& c : cases) EXPECT_EQ(pageLines(c.bytes), c.expected) << c.bytes;
 }
 
+// A second handle taken to where the first stood after each line reads on
+// exactly as the first does, end test included, over the same table of line
+// ends, Ctrl-Z and CR as the line reader's.
+TEST_F(TextFileTest, SeekLineGoesOnAsTheHandleThatReadThatFar) {
+    const std::vector<std::string> pages = {
+        "$a\r\n$b\r\n", "$a\r\n$b", "a\rb\n", "a\r\r\nb", "a\r\r", "", "\n", "\r\n\r\n",
+        "a\n\nb\n", "a\n\x1a", "a\r\n\x1a" "b\n", "a\x1a" "b\nc\n", "a\r\x1a", "\x1a",
+        "one\ntwo\nthree", std::string(70000, 'x') + "\n" + std::string(70000, 'y') + "\nz\n",
+    };
+    for (const std::string& bytes : pages) {
+        const std::string path = file("page", bytes);
+        FileHandle first;
+        openFile(first, path, FileMode::Input);
+        std::string line;
+        do {
+            readLine(first, line);
+            FileHandle second, rest;
+            openFile(second, path, FileMode::Input);
+            openFile(rest, path, FileMode::Input);
+            seekLine(second, filePosition(first));
+            // `rest` reads what is left the long way, from the top.
+            std::string skipped;
+            while (filePosition(rest) < filePosition(first)) readLine(rest, skipped);
+            EXPECT_EQ(atEndOfFile(second), atEndOfFile(first)) << bytes;
+            for (int n = 0; n < 5 && !atEndOfFile(rest); ++n) {
+                std::string a, b;
+                readLine(second, a);
+                readLine(rest, b);
+                EXPECT_EQ(a, b) << bytes;
+                EXPECT_EQ(atEndOfFile(second), atEndOfFile(rest)) << bytes;
+            }
+        } while (!atEndOfFile(first));
+    }
+}
+
 TEST_F(TextFileTest, EndTestRightAfterOpening) {
     FileHandle empty, one, ctrlZ;
     openFile(empty, file("empty", ""), FileMode::Input);

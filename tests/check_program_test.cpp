@@ -29,6 +29,7 @@ Outcome runCheck(const std::string& arguments) {
 TEST(CheckProgram, CleanPageIsSilentWithStatusZero) {
     WorkDir work;
     writeFile("clean.vek", "$Hello\n|\n_home>home.vek\n");
+    writeFile("home.vek", "$Home\n");
     const Outcome run = runCheck("clean.vek");
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.status, 0);
@@ -56,9 +57,12 @@ TEST(CheckProgram, MissingFileIsNamedWithStatusOne) {
 }
 
 TEST(CheckProgram, BadArgumentsGiveOneUsageLine) {
-    for (const char* arguments : {"", "-x page.vek", "--fresh-passes"}) {
+    for (const char* arguments : {"", "-x page.vek", "--fresh-passes", "--root", "--root page.vek",
+                                  "--remote", "page.vek --remote"}) {
         const Outcome run = runCheck(arguments);
-        EXPECT_EQ(run.output, "usage: nuva-check [--fresh-passes] PAGE...\n") << arguments;
+        EXPECT_EQ(run.output,
+                  "usage: nuva-check [--fresh-passes] [--remote] [--root DIR] PAGE|DIR...\n")
+            << arguments;
         EXPECT_EQ(run.status, 2) << arguments;
     }
 }

@@ -27,7 +27,7 @@ std::string rep(int n, const std::string& s) {
 Found check(const std::string& path, CheckMode mode) {
     std::vector<Finding> findings;
     std::string error;
-    EXPECT_TRUE(checkPage(path, mode, findings, error)) << error;
+    EXPECT_TRUE(checkPage(path, {mode}, findings, error)) << error;
     Found found;
     for (const Finding& f : findings) found.push_back({f.line, f.kind});
     return found;
@@ -58,7 +58,7 @@ const std::vector<Case>& cases() {
           {7, kNotWhole}, {9, kNotANumber}, {11, kCodeRange}, {13, kCodeRange},
           {14, kNotANumber}, {16, kNotANumber}}},
         {"links", "_a>b\n_nolabel\n_>t\n^c>\n^d>e\n_\n",
-         {{2, kNoLabel}, {3, kNoLabel}, {4, kNoTarget}, {6, kNoLabel}}},
+         {{2, kNoLabel}, {3, kNoLabel}, {4, kNoTarget}, {5, kTargetMissing}, {6, kNoLabel}}},
         {"more than 50 links in a window", manyLinks(20), {{67, kDeadLink}}},
         {"50 links in a window", manyLinks(16) + "_a>t\n_b>t\n", {}},
         {"refresh", "~5>a\n~x>a\n~>a\n~7>\n~a\n",
@@ -83,7 +83,9 @@ const std::vector<Case>& cases() {
         {"field of a form without a submit", "|\n?y\n", {{2, kNeverUsable}}},
         {"field without a name", "|\n?\n?b\n$ \n]\n", {{2, kFieldNoName}}},
         {"form without an action", "[x>\n[y>a\n[z\n", {{1, kFormNoAction}}},
-        {"includes", "\"a\n\"b\n\"a\n\"c\n\"d\n\"e\n\"\n", {{6, kIncludeDropped}, {7, kIncludeEmpty}}},
+        {"includes",
+         "\"http://h/a\n\"http://h/b\n\"http://h/a\n\"http://h/c\n\"http://h/d\n\"http://h/e\n\"\n",
+         {{6, kIncludeDropped}, {7, kIncludeEmpty}}},
         {"bytes", std::string("$a\rb\n$c\0d\n$e\x1a\n$f\n", 16),
          {{1, kLoneReturn}, {2, kNulByte}, {3, kCtrlZ}}},
         {"CR LF lines and a final Ctrl-Z", "$a\r\n$b\r\n\x1a", {}},
@@ -91,6 +93,8 @@ const std::vector<Case>& cases() {
          {{46, kCutShort}}},
         {"last link cut by the window", rep(47, "|\n") + "$" + rep(76, "x") + "\n_label>t\n",
          {{49, kCutShort}}},
+        {"last link, without a target, cut by the window",
+         rep(47, "|\n") + "$" + rep(76, "x") + "\n_label>\n", {{49, kCutShort}}},
         {"a text followed by a line break", rep(45, "|\n") + "$" + rep(400, "word ") + "\n|\n", {}},
         {"last line break on the window's last row", rep(48, "|\n"), {}},
         {"cut only after scrolling", rep(80, "|\n") + "$" + rep(400, "word ") + "\n",
@@ -101,9 +105,12 @@ const std::vector<Case>& cases() {
 
 TEST(PageCheck, FindsWhatEachPageMustGiveAndNothingElse) {
     WorkDir work;
+    // The local targets the table's pages lead to.
+    for (const char* target : {"t", "a", "b", "x", "z", "nolabel", "1", "2", "3", "4", "5"})
+        writeFile(target, "$\n");
     for (const Case& c : cases()) {
         writeFile("page.vek", c.page);
-        EXPECT_EQ(check("page.vek", CheckMode::Branching), c.expected) << c.name;
+        EXPECT_EQ(check("page.vek", CheckMode::OneLayout), c.expected) << c.name;
     }
 }
 
@@ -124,9 +131,9 @@ std::string randomPage(uint32_t seed) {
     return page;
 }
 
-// Branching copies of one layout must give exactly what a fresh pass per
+// Passes taken up from one layout must give exactly what a fresh pass per
 // scroll position gives, on the table and on the renderer's fuzz corpus.
-TEST(PageCheck, BranchingAgreesWithFreshPasses) {
+TEST(PageCheck, OneLayoutAgreesWithFreshPasses) {
     WorkDir work;
     std::vector<std::string> pages;
     for (const Case& c : cases()) pages.push_back(c.page);
@@ -137,7 +144,7 @@ TEST(PageCheck, BranchingAgreesWithFreshPasses) {
     for (uint32_t seed = 1; seed <= 30; ++seed) pages.push_back(randomPage(seed));
     for (size_t i = 0; i < pages.size(); ++i) {
         writeFile("page.vek", pages[i]);
-        EXPECT_EQ(check("page.vek", CheckMode::Branching),
+        EXPECT_EQ(check("page.vek", CheckMode::OneLayout),
                   check("page.vek", CheckMode::FreshPasses))
             << "page " << i;
     }
@@ -156,7 +163,9 @@ TEST(PageCheck, DemoAndWelcomePagesAreClean) {
             ++pages;
             std::vector<Finding> findings;
             std::string error;
-            ASSERT_TRUE(checkPage(entry.path().string(), CheckMode::Branching, findings, error))
+            // The demo runs in a folder that holds demo/, as the source does.
+            ASSERT_TRUE(checkPage(entry.path().string(), {CheckMode::OneLayout, source.string()},
+                                  findings, error))
                 << error;
             for (const Finding& f : findings)
                 ADD_FAILURE() << entry.path() << ":" << f.line << ": " << f.message;
@@ -165,13 +174,65 @@ TEST(PageCheck, DemoAndWelcomePagesAreClean) {
     EXPECT_GE(pages, 7);
 }
 
+// Local targets, read as the browser reads them: from the folder it runs
+// in, the current one or the root given, whatever folder the page is in.
+TEST(PageCheck, LocalTargetsAreReadFromTheFolderTheBrowserRunsIn) {
+    WorkDir work;
+    std::filesystem::create_directories("site/sub");
+    writeFile("site/top.vek", "$top\n");
+    writeFile("site/sub/near.vek", "$near\n");
+    const std::string top = (work.path() / "site/top.vek").string();
+    struct TargetCase {
+        const char* root;
+        std::string record;
+        int kind;              // -1: no finding
+        const char* message;   // a part of the finding's message
+    };
+    const std::vector<TargetCase> table = {
+        {"", "_x>site/top.vek", -1, ""},
+        {"", "_x>near.vek", kTargetMissing, "beside the page, and locations are read from the "
+                                            "folder the browser runs in: write \"site/sub/near.vek\""},
+        {"site", "_x>top.vek", -1, ""},
+        {"site", "_x>sub/near.vek", -1, ""},
+        {"site", "_x>near.vek", kTargetMissing, "(site); it is there beside the page, and "
+                                                "locations are read from the folder the browser "
+                                                "runs in: write \"sub/near.vek\""},
+        {"site", "_x>gone.vek", kTargetMissing, "the link's target \"gone.vek\" names no file in "
+                                                "the folder the browser runs in (site)"},
+        {"", "_x>site", kTargetMissing, "names no file"},
+        {"site", "~3>near.vek", kTargetMissing, "the refresh's target \"near.vek\""},
+        {"site", "[f>near.vek", kTargetMissing, "the form's action \"near.vek\""},
+        {"site", "^d>near.vek", kTargetMissing, "can never be downloaded"},
+        {"site", "\"near.vek", kIncludeLocal, "always shows empty"},
+        {"site", "_x>HTTP://h/p", kTargetMissing, "\"http://\" in lower case"},
+        {"site", "_x>http://h/p", -1, ""},
+        {"site", "_x>" + top, -1, ""},
+        {"site", "_x>/nowhere/page.vek", kTargetMissing, "names no file"},
+    };
+    for (const TargetCase& c : table) {
+        writeFile("site/sub/page.vek", c.record + "\n|\n");
+        std::vector<Finding> findings;
+        std::string error;
+        ASSERT_TRUE(checkPage("site/sub/page.vek", {CheckMode::OneLayout, c.root}, findings, error));
+        if (c.kind < 0) {
+            EXPECT_TRUE(findings.empty()) << c.record << ": " << findings[0].message;
+            continue;
+        }
+        ASSERT_EQ(findings.size(), 1u) << c.record;
+        EXPECT_EQ(findings[0].kind, c.kind) << c.record;
+        EXPECT_NE(findings[0].message.find(c.message), std::string::npos)
+            << c.record << ": " << findings[0].message;
+    }
+}
+
 TEST(PageCheck, NeverWritesBesideThePage) {
     WorkDir work;
     writeFile("page.vek", "\"http://127.0.0.1:1/a\n\"b\n");
     std::vector<Finding> findings;
     std::string error;
-    ASSERT_TRUE(checkPage("page.vek", CheckMode::Branching, findings, error)) << error;
-    EXPECT_TRUE(findings.empty());
+    ASSERT_TRUE(checkPage("page.vek", {CheckMode::OneLayout}, findings, error)) << error;
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].kind, kIncludeLocal);
     EXPECT_TRUE(std::filesystem::is_empty(work.path() / "SYS"));
 }
 

@@ -1,0 +1,149 @@
+// One layout of the page from its top that never draws. Whenever it reaches
+// the first row of the next scroll position, that position's pass is taken
+// up right there, in the same process, and drawn to its end; then the
+// layout goes on as if nothing had happened. What a pass from the top would
+// have done above the window is exactly what the layout has done, since
+// nothing above the window depends on where the window is.
+#include "document/scroll_walk.h"
+
+#include <climits>
+#include <string>
+#include <utility>
+
+#include "base/textfile.h"
+#include "document/page_state.h"
+#include "document/pass_layout.h"
+#include "document/renderer.h"
+
+namespace {
+
+struct Walk {
+    ScrollWalk hooks;
+    int32_t nextPosition = 0, last = 0;
+    bool inPass = false, done = false;
+    PassLayout* layout = nullptr;  // the layout's own
+    // The record the layout is carrying out, and where the layout stood
+    // before it.
+    PassLayout recordStart;
+    std::string_view line;
+    int64_t nextLine = 0;
+    // The page colours of 'F' and 'B' records outlive a pass: until a pass
+    // meets one of its own, it has the last one the pass before it met.
+    // The same goes for a '#' or ':' record without a colour, which takes
+    // the page's: the layout's colour is then the carried one.
+    bool ownText = false, ownFill = false;
+    bool textCarried = false, fillCarried = false;
+    int32_t carriedText = 0, carriedFill = 0;
+    PageState lastPass;  // the page state the last position's pass left
+};
+
+Walk walk;
+
+// Draws one position; whether the walk goes on after it.
+bool drawPosition(int32_t position, const PassResume* from) {
+    page.scrollRow = position;
+    if (walk.hooks.passStarts) walk.hooks.passStarts(position);
+    walk.inPass = true;
+    if (from) {
+        renderPageFrom(*from);
+    } else {
+        renderPage();
+    }
+    walk.inPass = false;
+    walk.carriedText = page.pageTextColour;
+    walk.carriedFill = page.pageFillColour;
+    const bool more = page.atEnd == 0 && position < walk.last;
+    const bool wanted = !walk.hooks.passEnds || walk.hooks.passEnds(position, walk.nextLine);
+    return more && wanted;
+}
+
+// The layout has just reached the first row of the next position.
+void takeUpPass(const PassEvent& e) {
+    PassResume from;
+    from.left = {char(e.index), e.text};
+    from.layout = from.left.tag == kWholeRecord ? walk.recordStart : e.layout;
+    from.line = walk.line;
+    from.nextLine = walk.nextLine;
+    if (walk.textCarried) from.layout.textColour = walk.carriedText;
+    if (walk.fillCarried) from.layout.fillColour = walk.carriedFill;
+    PageState layoutsOwn = page;
+    if (!walk.ownText) page.pageTextColour = walk.carriedText;
+    if (!walk.ownFill) page.pageFillColour = walk.carriedFill;
+    const bool more = drawPosition(e.layout.row, &from);
+    // The fragment cache is one for every pass, as in the browser: what a
+    // pass put in it stays.
+    for (int n = 1; n <= kIncludeCount; ++n) layoutsOwn.includes[n] = page.includes[n];
+    std::swap(page, layoutsOwn);
+    walk.lastPass = std::move(layoutsOwn);
+    walk.nextPosition += kScrollStep;
+    if (!more) {
+        walk.done = true;
+        walk.layout->stopped = true;  // the rest of the layout is of no use
+    }
+}
+
+void watchWalk(const PassEvent& e) {
+    if (walk.done) return;
+    if (!walk.inPass && e.note == PassNote::NewRow && e.layout.row == walk.nextPosition) {
+        takeUpPass(e);
+        if (walk.done) return;
+    }
+    if (walk.hooks.watcher) walk.hooks.watcher(e);
+}
+
+void noteColours(std::string_view line) {
+    if (line.empty()) return;
+    if (line[0] == 'F') walk.ownText = true;
+    if (line[0] == 'B') walk.ownFill = true;
+    if (line[0] == '#') walk.textCarried = line.size() == 1 && !walk.ownText;
+    if (line[0] == ':') walk.fillCarried = line.size() == 1 && !walk.ownFill;
+}
+
+void layOut() {
+    FileHandle file;
+    openFile(file, pageFileName(), FileMode::Input);
+    resetForPass();
+    page.scrollRow = INT32_MAX;  // the layout itself never draws
+    PassLayout layout;
+    walk.layout = &layout;
+    startOrStopDrawing(layout);
+    std::string line;
+    // As in a pass, the first line is read untested.
+    for (bool first = true; isOpen(file) && !layout.stopped && (first || !atEndOfFile(file));
+         first = false) {
+        walk.recordStart = layout;
+        readLine(file, line);
+        walk.line = line;
+        walk.nextLine = filePosition(file);
+        noteColours(line);
+        if (passWatcher) passWatcher({PassNote::LineRead, layout, line, {}, 0, 0, 0});
+        carryOutRecord(layout, line);
+    }
+    walk.layout = nullptr;
+}
+
+}  // namespace
+
+void walkScrollPositions(int32_t first, int32_t last, const ScrollWalk& hooks) {
+    walk = Walk();
+    walk.hooks = hooks;
+    walk.last = last;
+    walk.carriedText = page.pageTextColour;
+    walk.carriedFill = page.pageFillColour;
+    walk.lastPass = page;
+    const PassWatcher before = passWatcher;
+    setPassWatcher(watchWalk);
+    walk.nextPosition = first;
+    if (first == 0) {
+        walk.done = !drawPosition(0, nullptr);
+        walk.lastPass = page;
+        walk.nextPosition = kScrollStep;
+    }
+    if (!walk.done && walk.nextPosition <= last) layOut();
+    // The page is left as the last position's pass left it, with whatever
+    // the fragment cache holds by now.
+    for (int n = 1; n <= kIncludeCount; ++n) walk.lastPass.includes[n] = page.includes[n];
+    page = std::move(walk.lastPass);
+    setPassWatcher(before);
+    walk = Walk();
+}

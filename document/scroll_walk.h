@@ -1,0 +1,26 @@
+// The page drawn at one scroll position after another, as the Down key has
+// it drawn from the top, without a pass from the top for each position.
+#pragma once
+#include <cstdint>
+
+#include "document/pass_notes.h"
+
+struct ScrollWalk {
+    // Hears every note of the layout and of each position's pass, as
+    // setPassWatcher would; nullptr for none.
+    PassWatcher watcher = nullptr;
+    // Just before and just after each position's pass. After it, the page
+    // state is that pass's; false ends the walk there.
+    void (*passStarts)(int32_t position) = nullptr;
+    bool (*passEnds)(int32_t position, int64_t bytesLaidOut) = nullptr;
+};
+
+// Draws the page at the scroll positions from `first` to `last` (multiples
+// of the scroll step), in order, each with the same pixels and the same page
+// state as a pass from the top at that position after one at each position
+// before it, and stops after a pass that reaches the end of the page.
+// Positions before `first` are taken as drawn already, with the page's
+// colours as they left them. It costs one layout of the page down to the
+// last position and one window of records a position: each position's pass
+// is taken up where the layout reaches that position's first row.
+void walkScrollPositions(int32_t first, int32_t last, const ScrollWalk& walk);
