@@ -20,6 +20,7 @@
 #include "net/download_link.h"
 #include "net/forms.h"
 #include "net/navigate.h"
+#include "net/transfer.h"
 
 namespace {
 const std::string kUpKey = "\xFFH";
@@ -32,6 +33,8 @@ constexpr int kUntilInput = -1;
 // next pass must still see it down: a press that ended an address-bar edit
 // acts on "Go" in the pass after.
 constexpr int kHeldWaitMs = 10;
+// A press of Escape shorter than this is a tap, which only stops transfers.
+constexpr double kEscapeTapSeconds = 0.5;
 
 // Whether the latest mouse poll shows the left button alone down strictly
 // inside a page element's hit rectangle.
@@ -149,11 +152,31 @@ bool runPass() {
     }
     return !key.empty();
 }
+
+// After Escape stopped the transfers of a pass. The pass then ends within
+// moments of the press, while a brief press is still down: it is given
+// until kEscapeTapSeconds to come up, so that only Escape held on past
+// that ends the program. And a reader who stopped the page's transfers
+// does not want the page to start them again by itself: its timed refresh
+// would fetch again a second later, from a server that may never answer.
+void settleAfterStop() {
+    if (!stopRequested() || !transferStopped()) return;
+    page.refreshAt = 0;
+    const double until = monotonicSeconds() + kEscapeTapSeconds;
+    for (double now = monotonicSeconds(); isKeyDown(kEscapeScanCode) && now < until;
+         now = monotonicSeconds())
+        waitForInput(int(std::ceil((until - now) * 1000.0)));
+}
 }  // namespace
 
 void runEventLoop() {
+    settleAfterStop();  // start-up's own fetches
     for (;;) {
+        // Escape stops the transfers of the pass it is pressed in, and no
+        // later ones.
+        clearStopRequest();
         const bool keyWasRead = runPass();
+        settleAfterStop();
         if (isKeyDown(kEscapeScanCode)) return;
         const int wait = idleWait(keyWasRead);
         if (wait != 0) waitForInput(wait);

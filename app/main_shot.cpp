@@ -8,6 +8,7 @@
 
 #include "app/window_layout.h"
 #include "app/user_folder.h"
+#include "base/sudden_exit.h"
 #include "document/page_state.h"
 #include "document/renderer.h"
 #include "gfx/font.h"
@@ -76,6 +77,8 @@ void reportNoFont() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A signal ends a transfer under way with the program.
+    exitSuddenlyOnSignals();
     ShotOptions options;
     if (!parseOptions(argc, argv, options)) {
         std::fputs(kUsage, stderr);

@@ -14,6 +14,11 @@
 namespace {
 
 const size_t kKeyQueueSize = 15;
+constexpr int kEscapeScanCode = 1;
+// Set by every press of Escape: the reader asks to stop the transfers
+// under way. Atomic, because a transfer's wait reads it every few
+// milliseconds.
+std::atomic<bool> stopAsked{false};
 
 struct InputState {
     std::mutex lock;
@@ -226,6 +231,7 @@ void setKeyDown(int scanCode, bool down) {
     InputState& in = input();
     std::lock_guard<std::mutex> guard(in.lock);
     in.keyDown[scanCode] = down;
+    if (scanCode == kEscapeScanCode && down) stopAsked = true;
     noteInput(in);
 }
 
@@ -285,8 +291,13 @@ void resetInput() {
     in.mouse = MouseState();
     in.listening = false;
     forgetTap(in);
+    stopAsked = false;
     noteInput(in);
 }
+
+bool stopRequested() { return stopAsked; }
+
+void clearStopRequest() { stopAsked = false; }
 
 // Returns at once when a key is waiting or input arrived since the logic
 // last polled, so nothing fed just before the call is slept through.

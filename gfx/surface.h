@@ -34,6 +34,11 @@ bool isKeyDown(int scanCode);
 // All four fields -1 when the pointer is outside or the window is inactive.
 MouseState pollMouse();
 
+// Whether Escape was pressed, however briefly, since clearStopRequest: the
+// reader asks to stop the transfers under way. Any thread may ask.
+bool stopRequested();
+void clearStopRequest();
+
 // Sleeps until input arrives or `milliseconds` pass, whichever is first, so
 // polling loops need not burn a core; a negative time waits for input alone. A click made during the wait and
 // released before the next pollMouse is reported by that poll, once.

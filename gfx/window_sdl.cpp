@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include "base/sudden_exit.h"
 #include "base/timer.h"
 #include "gfx/console_keys.h"
 #include "gfx/keys_sdl.h"
@@ -209,6 +210,14 @@ std::string captionFrom(const char* path) {
     return name.empty() ? "nuva" : name;
 }
 
+// When the display goes away (the session ends, the X server is killed)
+// Xlib calls this on the thread that found out, and would otherwise end
+// the program with exit(), whose static destructors wait for the logic's
+// thread for ever. So: end the transfer, remove its files, say why, and go.
+std::string displayLostLine;
+
+int onDisplayLost(Display*) { exitSuddenly(displayLostLine.c_str(), 1); }
+
 bool createWindow(WindowState& w, int width, int height) {
     // With no display SDL would try every driver it has, noisily, and end
     // on its invisible offscreen one.
@@ -251,6 +260,8 @@ bool createWindow(WindowState& w, int width, int height) {
     SDL_RaiseWindow(w.window);
     SDL_StartTextInput();
     screenSaverAllowed = SDL_IsScreenSaverEnabled();
+    displayLostLine = programName + ": the connection to the display was lost";
+    XSetIOErrorHandler(onDisplayLost);
     return true;
 }
 

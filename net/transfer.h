@@ -10,7 +10,14 @@
 constexpr int64_t kPageSizeLimit = int64_t(64) << 20;
 enum class TransferKind { Page, Download };
 
+// Fetches the location into the output file. A stop the reader asks for
+// (stopRequested) ends the transfer at once, keeping what arrived, and keeps
+// every later one from starting until it is cleared: such a one leaves the
+// output file empty, as a transfer that fetched nothing.
 void runDownloader(const std::string& outputName, const std::string& location, TransferKind kind);
+// Whether the latest runDownloader was stopped, or kept from starting, by a
+// stop the reader asked for.
+bool transferStopped();
 
 // What carries out a transfer. The browser starts wget; a tool that must
 // never fetch anything (the page checker, the fuzz targets) puts in its own,

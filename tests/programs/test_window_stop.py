@@ -1,0 +1,366 @@
+"""Ending and stopping under way, with the real window, the real wget and
+loopback servers of this script's own: the display going away, SIGTERM,
+SIGINT and SIGHUP, each while idle or during a transfer to a server that
+accepts and never answers; a brief Escape that stops the transfers of its
+pass and leaves the page as far as it arrived; Escape held that ends the
+program; and a timed refresh that would fetch from a dead server for ever.
+
+Whatever ends the program must leave no wget running and no settings folder
+in its TMPDIR, which every test here makes private to check just that."""
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import threading
+import time
+
+import winlib
+
+# Fragments, each on a line of its own below the link: their first lines
+# land on window rows 3 to 6.
+NEXT_LINK = (20, 3)   # on the label of the link on window row 0
+
+
+class Silent:
+    """Accepts every connection and never answers; counts them."""
+
+    def __init__(self):
+        self.sock = socket.socket()
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.listen(16)
+        self.url = "http://127.0.0.1:%d" % self.sock.getsockname()[1]
+        self.connections = []
+        self.lock = threading.Lock()
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                return
+            with self.lock:
+                self.connections.append(conn)
+
+    def count(self):
+        with self.lock:
+            return len(self.connections)
+
+    def close(self):
+        self.sock.close()
+        with self.lock:
+            for c in self.connections:
+                c.close()
+
+
+class Halfway:
+    """Serves whole bodies by path, except those in `parts`: for those it
+    sends the headers of a far longer body and the part given, and then,
+    while `hang` is true, keeps the connection open without another byte;
+    otherwise it closes it there, as a failing server does."""
+
+    def __init__(self):
+        self.sock = socket.socket()
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.listen(16)
+        self.url = "http://127.0.0.1:%d" % self.sock.getsockname()[1]
+        self.bodies, self.parts = {}, {}
+        self.hang = True
+        self.held = []
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                return
+            threading.Thread(target=self._answer, args=(conn,), daemon=True).start()
+
+    def _answer(self, conn):
+        request = b""
+        while b"\r\n\r\n" not in request:
+            chunk = conn.recv(4096)
+            if not chunk:
+                conn.close()
+                return
+            request += chunk
+        path = request.split(b" ")[1].decode()
+        if path in self.parts:
+            part = self.parts[path]
+            conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: %d\r\n\r\n" % (len(part) + 100000) + part)
+            if self.hang:
+                self.held.append(conn)
+                return
+        else:
+            body = self.bodies.get(path, b"")
+            conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
+        conn.close()
+
+    def close(self):
+        self.sock.close()
+        for c in self.held:
+            c.close()
+
+
+def vek(lines):
+    return "\r\n".join(lines) + "\r\n"
+
+
+def children(pid):
+    """The process ids of the program's children, from every thread."""
+    found = []
+    try:
+        for task in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/children" % (pid, task)) as f:
+                found += [int(p) for p in f.read().split()]
+    except FileNotFoundError:
+        pass
+    return found
+
+
+def command_name(pid):
+    try:
+        with open("/proc/%d/comm" % pid) as f:
+            return f.read().strip()
+    except FileNotFoundError:
+        return ""
+
+
+def running(pid):
+    """Whether the process exists and is not a zombie waiting for its
+    (new) parent to collect it."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (FileNotFoundError, ProcessLookupError):
+        return False
+
+
+class Stopping(winlib.ProgramTest):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.silent = Silent()
+        cls.addClassCleanup(cls.silent.close)
+        cls.halfway = Halfway()
+        cls.addClassCleanup(cls.halfway.close)
+        cls.halfway.bodies["/whole.vek"] = vek(["#10", "$A whole page from a server that answers.", "|"]).encode()
+
+    # -- helpers
+
+    def fragments_page(self):
+        """A link to a page that arrives whole, then four fragments on the
+        silent server and a line of text."""
+        lines = ["#14", "_Next page>%s/whole.vek" % self.halfway.url, "|", "#15", "$Four fragments:", "|"]
+        for n in range(1, 5):
+            lines += ["#%d" % (10 + n), '"%s/f%d' % (self.silent.url, n), "|"]
+        return lines + ["#7", "$The end of the page.", "|"]
+
+    def private_tmp(self):
+        tmp = tempfile.mkdtemp(prefix="nuva-tmp-")
+        self.addCleanup(shutil.rmtree, tmp, ignore_errors=True)
+        return tmp
+
+    def start_in(self, pages, home, tmp, xvfb=None):
+        """Starts the program with `home` as its home location and `tmp` as
+        its TMPDIR, with SIGINT and SIGHUP as a desktop session gives them:
+        a test run from a background job or under nohup would otherwise
+        pass them on ignored."""
+        work = self.workdir(pages, ini=home)
+        saved = {s: signal.signal(s, signal.SIG_DFL) for s in (signal.SIGINT, signal.SIGHUP)}
+        try:
+            if xvfb is None:
+                r = self.start((), work, env={"TMPDIR": tmp})
+            else:
+                r = winlib.Running(xvfb, [winlib.program("nuva")], work, env={"TMPDIR": tmp})
+                self._running.append(r)
+        finally:
+            for s, handler in saved.items():
+                signal.signal(s, handler)
+        r.wait_window()
+        return r
+
+    def wait_for_wget(self, r, tmp, connections_before):
+        """Waits until the program's wget has connected to the silent server
+        and its settings folder is in `tmp`; returns wget's process id."""
+        winlib.wait_until(lambda: self.silent.count() > connections_before, 10,
+                          "wget to connect to the silent server")
+        wgets = winlib.wait_until(
+            lambda: [p for p in children(r.pid) if command_name(p) == "wget"], 5, "wget as a child")
+        self.assertTrue([n for n in os.listdir(tmp) if n.startswith("nuva-")],
+                        "no settings folder while the transfer runs")
+        return wgets[0]
+
+    def assert_nothing_left(self, wget, tmp):
+        winlib.wait_until(lambda: not running(wget), 2, "wget to end with the program")
+        self.assertEqual(os.listdir(tmp), [], "temporary files left behind")
+
+    def expected(self, pages, location, fragments_from=None):
+        """nuva-shot's picture of `location`; the silent server's fragments
+        replaced by ones that fail at once, as a stopped one shows."""
+        work = self.workdir(pages)
+        if fragments_from:
+            for name in pages:
+                path = os.path.join(work, name)
+                with open(path, encoding="latin-1") as f:
+                    text = f.read()
+                with open(path, "w", encoding="latin-1", newline="") as f:
+                    f.write(text.replace(self.silent.url, fragments_from))
+        return winlib.shot(work, [location])
+
+    def refused_url(self):
+        s = socket.socket()
+        s.bind(("127.0.0.1", 0))
+        port = s.getsockname()[1]
+        s.close()
+        return "http://127.0.0.1:%d" % port
+
+    # -- the display goes away
+
+    def test_display_gone_while_idle_ends_it_with_a_line(self):
+        xvfb = winlib.Xvfb()
+        self.addCleanup(xvfb.stop)
+        tmp = self.private_tmp()
+        pages = {"home.vek": vek(["$Idle.", "|"])}
+        r = self.start_in(pages, "home.vek", tmp, xvfb)
+        r.wait_screen(winlib.matches(self.expected(pages, "home.vek")), what="the idle page")
+        xvfb.proc.terminate()
+        ended = time.monotonic()
+        status = r.wait_exit(5)
+        print("display ended to exit: %d ms" % round((time.monotonic() - ended) * 1000))
+        self.assertIsNotNone(status, "the program outlived its display")
+        self.assertNotEqual(status, 0)
+        lines = r.stderr().splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn("display", lines[0])
+        self.assertEqual(os.listdir(tmp), [])
+
+    def test_display_gone_during_a_transfer_ends_the_transfer(self):
+        xvfb = winlib.Xvfb()
+        self.addCleanup(xvfb.stop)
+        tmp = self.private_tmp()
+        before = self.silent.count()
+        r = self.start_in({}, self.silent.url + "/page", tmp, xvfb)
+        wget = self.wait_for_wget(r, tmp, before)
+        xvfb.stop()
+        status = r.wait_exit(5)
+        self.assertIsNotNone(status, "the program outlived its display")
+        self.assertNotEqual(status, 0)
+        self.assert_nothing_left(wget, tmp)
+
+    # -- signals
+
+    def test_signals_during_a_transfer_end_it_and_its_transfer(self):
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=sig.name):
+                tmp = self.private_tmp()
+                before = self.silent.count()
+                r = self.start_in({}, self.silent.url + "/page", tmp)
+                wget = self.wait_for_wget(r, tmp, before)
+                r.proc.send_signal(sig)
+                # Ended by the signal itself, as whoever sent it expects.
+                self.assertEqual(r.wait_exit(5), -sig)
+                self.assert_nothing_left(wget, tmp)
+
+    def test_signal_while_idle_ends_it(self):
+        tmp = self.private_tmp()
+        r = self.start_in({"home.vek": vek(["$Idle.", "|"])}, "home.vek", tmp)
+        r.proc.send_signal(signal.SIGTERM)
+        self.assertEqual(r.wait_exit(5), -signal.SIGTERM)
+
+    # -- Escape
+
+    def test_brief_escape_stops_the_fragments_and_shows_the_page(self):
+        tmp = self.private_tmp()
+        pages = {"home.vek": vek(self.fragments_page())}
+        before = self.silent.count()
+        r = self.start_in(pages, "home.vek", tmp)
+        expected = self.expected(pages, "home.vek", self.refused_url())
+        wget = self.wait_for_wget(r, tmp, before)
+        r.key("Escape")
+        pressed = time.monotonic()
+        r.wait_screen(winlib.matches(expected), timeout=5, what="the page with its fragments stopped")
+        print("Escape to page: %d ms" % round((time.monotonic() - pressed) * 1000))
+        self.assert_nothing_left(wget, tmp)
+        # The three fragments after the stopped one were never asked for.
+        self.assertEqual(self.silent.count(), before + 1)
+        self.assertTrue(r.alive(), "a brief Escape ended the program")
+        # Later passes fetch again.
+        r.click(*NEXT_LINK)
+        r.wait_screen(winlib.matches(self.expected({}, self.halfway.url + "/whole.vek")),
+                      timeout=10, what="the next page, fetched after the stop")
+
+    def test_stopped_page_shows_what_arrived_as_a_failed_one(self):
+        self.halfway.parts["/part.vek"] = vek(["#14", "$The first part arrived.", "|",
+                                               "#11", "$And so did this line.", "|"]).encode()
+        location = self.halfway.url + "/part.vek"
+        self.halfway.hang = False
+        try:
+            failed = self.expected({}, location)
+        finally:
+            self.halfway.hang = True
+        tmp = self.private_tmp()
+        r = self.start_in({}, location, tmp)
+        wget = winlib.wait_until(
+            lambda: [p for p in children(r.pid) if command_name(p) == "wget"], 10, "wget as a child")[0]
+        arrived = os.path.join(r.cwd, "SYS", "VEKT00.VEK")
+        winlib.wait_until(lambda: os.path.exists(arrived) and os.path.getsize(arrived) == len(
+            self.halfway.parts["/part.vek"]), 10, "the first part to arrive")
+        r.key("Escape")
+        r.wait_screen(winlib.matches(failed), timeout=5, what="the part that arrived")
+        self.assert_nothing_left(wget, tmp)
+        self.assertTrue(r.alive(), "a brief Escape ended the program")
+
+    def test_escape_held_during_transfers_ends_it(self):
+        tmp = self.private_tmp()
+        before = self.silent.count()
+        r = self.start_in({"home.vek": vek(self.fragments_page())}, "home.vek", tmp)
+        wget = self.wait_for_wget(r, tmp, before)
+        r.key_down("Escape")
+        try:
+            self.assertEqual(r.wait_exit(5), 0, "Escape held did not end the program")
+        finally:
+            r.key_up("Escape")
+        self.assert_nothing_left(wget, tmp)
+
+    def test_brief_escape_stops_a_download(self):
+        tmp = self.private_tmp()
+        pages = {"home.vek": vek(["#15", "^Get the file>%s/file.bin" % self.silent.url, "|",
+                                  "$A page with a download.", "|"])}
+        r = self.start_in(pages, "home.vek", tmp)
+        page = self.expected(pages, "home.vek")
+        r.wait_screen(winlib.matches(page), what="the page")
+        before = self.silent.count()
+        r.click(20, 3)
+        wget = self.wait_for_wget(r, tmp, before)
+        r.key("Escape")
+        r.wait_screen(winlib.matches(page), timeout=5, what="the page again after the stop")
+        self.assert_nothing_left(wget, tmp)
+        self.assertTrue(r.alive(), "a brief Escape ended the program")
+
+    def test_stop_also_ends_a_refresh_to_a_dead_server(self):
+        """A page that refreshes itself every second and fetches fragments
+        from a server that never answers: once the reader stops it, it
+        does not start again by itself."""
+        tmp = self.private_tmp()
+        lines = ["~0>loop.vek"] + self.fragments_page()
+        pages = {"loop.vek": vek(lines)}
+        before = self.silent.count()
+        r = self.start_in(pages, "loop.vek", tmp)
+        wget = self.wait_for_wget(r, tmp, before)
+        r.key("Escape")
+        expected = self.expected(pages, "loop.vek", self.refused_url())
+        r.wait_screen(winlib.matches(expected), timeout=5, what="the page with its fragments stopped")
+        self.assert_nothing_left(wget, tmp)
+        # Left alone, it would fetch again within a second or two.
+        time.sleep(2.5)
+        self.assertEqual(self.silent.count(), before + 1, "the refresh fetched again")
+        winlib.assert_same(r.screenshot(), expected, label="stopped-refresh-page")
+        self.assertTrue(r.alive())
+
+
+if __name__ == "__main__":
+    winlib.main()
