@@ -180,4 +180,22 @@ TEST_F(TransferStopTest, EscapeStillHeldAfterTheStopEndsTheLoop) {
     EXPECT_EQ(readFile("SYS/VEKT04.VEK"), "");
 }
 
+TEST_F(TransferStopTest, EscapeTypedInTheAddressBarIsNoStop) {
+    // The click that ends the edit lands on Home, which fetches at once.
+    page.homeLocation = "http://home.example/";
+    setTransferFunction(fakeTransfer);
+    fetched.clear();
+    headlessOnPoll([](int poll) {
+        if (poll == 1 || poll == 2) headlessSetMouse(MouseState{100, 424, 0, 1});  // the address bar
+        if (poll == 2) tapEscape();
+        if (poll == 3) headlessSetMouse(MouseState{100, 424, 0, 0});
+        if (poll == 4) headlessSetMouse(MouseState{52, 402, 0, 1});  // Home
+        if (poll == 5) headlessSetMouse(MouseState{52, 402, 0, 0});
+        if (poll >= 6) headlessSetKeyDown(kEscape, true);
+    });
+    runEventLoop();
+    EXPECT_EQ(fetched, std::vector<std::string>{"http://home.example/"});
+    EXPECT_FALSE(transferStopped());
+}
+
 }  // namespace
