@@ -185,11 +185,13 @@ class Stopping(winlib.ProgramTest):
 
     def wait_for_wget(self, r, tmp, connections_before):
         """Waits until the program's wget has connected to the silent server
-        and its settings folder is in `tmp`; returns wget's process id."""
+        and its settings folder is in `tmp`; returns wget's process id. `r`
+        is the Running program or a process id."""
+        pid = r if isinstance(r, int) else r.pid
         winlib.wait_until(lambda: self.silent.count() > connections_before, 10,
                           "wget to connect to the silent server")
         wgets = winlib.wait_until(
-            lambda: [p for p in children(r.pid) if command_name(p) == "wget"], 5, "wget as a child")
+            lambda: [p for p in children(pid) if command_name(p) == "wget"], 5, "wget as a child")
         self.assertTrue([n for n in os.listdir(tmp) if n.startswith("nuva-")],
                         "no settings folder while the transfer runs")
         return wgets[0]
@@ -264,6 +266,19 @@ class Stopping(winlib.ProgramTest):
                 # Ended by the signal itself, as whoever sent it expects.
                 self.assertEqual(r.wait_exit(5), -sig)
                 self.assert_nothing_left(wget, tmp)
+
+    def test_nuva_shot_ended_during_a_transfer_leaves_nothing(self):
+        tmp = self.private_tmp()
+        work = self.workdir({})
+        before = self.silent.count()
+        proc = subprocess.Popen([winlib.program("nuva-shot"), self.silent.url + "/page",
+                                 os.path.join(work, "out.png")], cwd=work, env=dict(os.environ, TMPDIR=tmp),
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
+        wget = self.wait_for_wget(proc.pid, tmp, before)
+        proc.send_signal(signal.SIGTERM)
+        self.assertEqual(proc.wait(5), -signal.SIGTERM)
+        self.assert_nothing_left(wget, tmp)
 
     def test_signal_while_idle_ends_it(self):
         tmp = self.private_tmp()
