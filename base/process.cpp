@@ -1,7 +1,8 @@
 // Starting the downloader: forked and executed directly with its argument
 // vector, never through a shell, so nothing in a location can become a
 // command. fork rather than posix_spawn, because only the child itself can
-// take the file-size bound that keeps a fetched page from filling the disk.
+// take the file-size bound that keeps a fetched page from filling the disk,
+// and ask to die with the thread that waits for it.
 #include "base/process.h"
 
 #include <atomic>
