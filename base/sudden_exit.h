@@ -2,8 +2,8 @@
 // display it draws on is gone. The program being waited for is killed and
 // the registered steps remove what a transfer under way holds on disk;
 // then the process ends without running destructors or exit handlers,
-// since another thread may hold what they would wait for. Everything here
-// is safe in a signal handler.
+// since another thread may hold what they would wait for. exitSuddenly and
+// the steps are safe in a signal handler.
 #pragma once
 
 using SuddenExitStep = void (*)();
