@@ -190,14 +190,15 @@ class Running:
         if self.alive():
             self.proc.send_signal(signal.SIGKILL)
             self.proc.wait()
-            # The server removes a killed program's window only once it
-            # notices the connection closed: the next program's search for
-            # its own window must not find this one.
-            if self.wid is not None and self.xvfb.proc.poll() is None:
-                wait_until(lambda: not self.window_exists(), 5, "the killed program's window to go")
 
     def close(self):
+        """Kills the program if it still runs, and waits for its window to
+        go: the server removes the window of a program that has ended only
+        once it notices the connection closed, and the next program's
+        search for its own window must not find this one."""
         self.kill()
+        if self.wid is not None and self.xvfb.proc.poll() is None:
+            wait_until(lambda: not self.window_exists(), 5, "the ended program's window to go")
         self.out.close()
         self.err.close()
 
