@@ -18,9 +18,9 @@ import time
 
 import winlib
 
-# Fragments, each on a line of its own below the link: their first lines
-# land on window rows 3 to 6.
-NEXT_LINK = (20, 3)   # on the label of the link on window row 0
+# On the label of a link on window row 0, the first line of every page here
+# that has one.
+NEXT_LINK = (20, 3)
 
 
 class Silent:
