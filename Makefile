@@ -11,7 +11,7 @@ PREFIX ?= /usr/local
 # that the build tool it runs takes -j $(JOBS) and none of this make's flags.
 CMAKE_BUILD = env -u MAKEFLAGS -u MAKELEVEL cmake --build
 
-.PHONY: all deps build run test unit-tests fuzz fuzz-long fuzz-build bench sanitize install package check-demo clean
+.PHONY: all deps build run test unit-tests fuzz fuzz-long fuzz-build bench sanitize install package check-demo check-doc clean
 
 all: build
 
@@ -63,6 +63,12 @@ package: build
 # fragment, not a page: only its first line is ever shown, as plain text.
 check-demo: build
 	@$(BUILD)/nuva-check demo/*.vek demo/remote/*.vek data/welcome.vek
+
+# Every example in the markup's man page, vek(5), is saved as a page, checked
+# with nuva-check (clean, or the one warning its text names) and drawn with
+# nuva-shot; `make test` runs the same check.
+check-doc: build
+	@NUVA_BIN="$(abspath $(BUILD))" python3 tests/programs/test_vek_man.py
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-fuzz $(BUILD)-asan

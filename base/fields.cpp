@@ -79,15 +79,6 @@ std::string readField(FileHandle& h, bool integer) {
     return field;
 }
 
-int radixOf(char letter) {
-    switch (letter) {
-    case 'H': case 'h': return 16;
-    case 'O': case 'o': return 8;
-    case 'B': case 'b': return 2;
-    default: return 0;
-    }
-}
-
 // Digits are taken as an unsigned 32-bit number that a minus sign negates
 // modulo 2^32, so "-1" and "4294967295" are both -1; a magnitude that does
 // not fit in 32 bits at all gives -1, whatever its base and sign.
@@ -114,8 +105,8 @@ int32_t integerFromField(const std::string& text) {
         return roundToInt(parseNumber(text));
     size_t at = text.find_first_not_of(' ');
     if (at == std::string::npos) return 0;
-    if (text[at] == '&' && at + 1 < text.size() && radixOf(text[at + 1]) != 0)
-        return integerFromDigits(text, at + 2, radixOf(text[at + 1]), false);
+    if (text[at] == '&' && at + 1 < text.size() && radixOfPrefix(text[at + 1]) != 0)
+        return integerFromDigits(text, at + 2, radixOfPrefix(text[at + 1]), false);
     bool negative = false;
     if (text[at] == '+' || text[at] == '-') negative = text[at++] == '-';
     return integerFromDigits(text, at, 10, negative);

@@ -99,17 +99,22 @@ int digitValue(unsigned char c, int base) {
     return d < base ? d : -1;
 }
 
+int radixOfPrefix(char letter) {
+    switch (letter) {
+    case 'H': case 'h': return 16;
+    case 'O': case 'o': return 8;
+    case 'B': case 'b': return 2;
+    default: return 0;
+    }
+}
+
 double parseNumber(const std::string& text) {
     auto p = reinterpret_cast<const unsigned char*>(text.data());
     auto end = p + text.size();
     while (p < end && *p == ' ') ++p;
     if (end - p >= 2 && p[0] == '&') {
-        switch (p[1]) {
-        case 'H': case 'h': return parseRadix(p + 2, end, 16);
-        case 'O': case 'o': return parseRadix(p + 2, end, 8);
-        case 'B': case 'b': return parseRadix(p + 2, end, 2);
-        default: break;
-        }
+        const int base = radixOfPrefix(char(p[1]));
+        if (base != 0) return parseRadix(p + 2, end, base);
     }
     return parseDecimal(p, end);
 }
@@ -119,8 +124,7 @@ bool beginsWithNumber(const std::string& text) {
     auto end = p + text.size();
     while (p < end && *p == ' ') ++p;
     if (end - p >= 2 && p[0] == '&') {
-        const int base = p[1] == 'H' || p[1] == 'h' ? 16 : p[1] == 'O' || p[1] == 'o' ? 8
-                         : p[1] == 'B' || p[1] == 'b' ? 2 : 0;
+        const int base = radixOfPrefix(char(p[1]));
         if (base != 0) return end - p >= 3 && digitValue(p[2], base) >= 0;
     }
     while (p < end && (*p == ' ' || (*p >= 9 && *p <= 13))) ++p;

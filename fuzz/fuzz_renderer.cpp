@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "document/page_state.h"
 #include "document/renderer.h"
@@ -97,6 +98,27 @@ void renderAt(int32_t scrollRow) {
 }
 
 }  // namespace
+
+// The first input moves the process into a folder of its own, and libFuzzer
+// reads and writes the corpus folders named on its command line afterwards:
+// a relative one would then name a folder that is not there. Every argument
+// that names something on disk is made absolute before that happens.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<std::string> absolute;
+    static std::vector<char*> pointers;
+    absolute.reserve(size_t(*argc));
+    for (int i = 0; i < *argc; ++i) {
+        std::string argument = (*argv)[i];
+        std::error_code error;
+        if (i > 0 && argument[0] != '-' && std::filesystem::exists(argument, error))
+            argument = std::filesystem::absolute(argument, error).string();
+        absolute.push_back(argument);
+    }
+    for (std::string& a : absolute) pointers.push_back(&a[0]);
+    pointers.push_back(nullptr);
+    *argv = pointers.data();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     enterWorkingDirectory();

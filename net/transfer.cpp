@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -101,21 +102,52 @@ bool lastTransferStopped = false;
 
 TransferFunction transferFunction = nullptr;
 
+// Whether wget wrote anything: it empties its output file when it starts,
+// so bytes there arrived in this transfer.
+bool received(const std::string& outputName) {
+    struct stat info;
+    return stat(outputName.c_str(), &info) == 0 && info.st_size > 0;
+}
+
+// wget's exit status read as a reason: 3 is a failed write, 4 a network
+// failure (a refused or lost connection alike), 8 an error answer from the
+// server. runProgram gives kProgramFailed when wget could not be started or
+// was killed at the hard time-out, kProgramStopped when the reader stopped
+// it, and 128 plus the signal when one ended it.
+TransferOutcome outcomeOf(int status, const std::string& outputName) {
+    switch (status) {
+        case 0: return TransferOutcome::Done;
+        case 3: return TransferOutcome::DiskFull;
+        case 4: return received(outputName) ? TransferOutcome::CutShort : TransferOutcome::CannotConnect;
+        case 8: return TransferOutcome::NotFound;
+        case kProgramFailed: return received(outputName) ? TransferOutcome::CutShort : TransferOutcome::Failed;
+        case kProgramStopped: return TransferOutcome::Stopped;
+        default: return status > 128 ? TransferOutcome::Stopped : TransferOutcome::Failed;
+    }
+}
+
 }  // namespace
 
 void setTransferFunction(TransferFunction transfer) { transferFunction = transfer; }
 
 bool transferStopped() { return lastTransferStopped; }
 
-void runDownloader(const std::string& outputName, const std::string& location, TransferKind kind) {
-    lastTransferStopped = stopRequested();
-    if (lastTransferStopped) {
+TransferOutcome runDownloader(const std::string& outputName, const std::string& location,
+                              TransferKind kind) {
+    lastTransferStopped = false;
+    // An argument ends at its first NUL, so wget would fetch another
+    // location, or write another file, than the one asked for. Nothing runs
+    // and the output file stays as it was.
+    if (location.find('\0') != std::string::npos || outputName.find('\0') != std::string::npos)
+        return TransferOutcome::Refused;
+    if (stopRequested()) {
+        lastTransferStopped = true;
         leaveEmpty(outputName);
-        return;
+        return TransferOutcome::Stopped;
     }
     if (transferFunction) {
         transferFunction(outputName, location);
-        return;
+        return TransferOutcome::CannotConnect;
     }
     ProgramRun run;
     run.arguments = {"wget", "--user-agent=NUVA/3", "--output-document=" + outputName};
@@ -127,6 +159,8 @@ void runDownloader(const std::string& outputName, const std::string& location, T
     if (kind == TransferKind::Page) run.fileSizeLimit = kPageSizeLimit;
     // Escape pressed while wget runs ends it at once; what arrived stays.
     run.stopRequested = stopRequested;
-    lastTransferStopped = runProgram(run) == kProgramStopped;
+    const int status = runProgram(run);
     forgetSettings();
+    lastTransferStopped = status == kProgramStopped;
+    return outcomeOf(status, outputName);
 }

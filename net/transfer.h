@@ -10,11 +10,29 @@
 constexpr int64_t kPageSizeLimit = int64_t(64) << 20;
 enum class TransferKind { Page, Download };
 
-// Fetches the location into the output file. A stop the reader asks for
-// (stopRequested) ends the transfer at once, keeping what arrived, and keeps
-// every later one from starting until it is cleared: such a one leaves the
-// output file empty, as a transfer that fetched nothing.
-void runDownloader(const std::string& outputName, const std::string& location, TransferKind kind);
+// How a transfer ended, as far as wget tells it. A page or fragment shows
+// what its file holds whatever this says; a download keeps its file only
+// when it is Done.
+enum class TransferOutcome {
+    Done,           // wget reported success
+    NotFound,       // the server answered with an error, such as 404
+    CannotConnect,  // the network failed before anything arrived
+    CutShort,       // the network failed, or time ran out, after part arrived
+    DiskFull,       // writing the output file failed
+    Stopped,        // the reader stopped it, or a signal ended wget
+    Refused,        // never started: no program can be handed the location
+    Failed,         // wget could not be started, or failed otherwise
+};
+
+// A location or output name holding a NUL byte is Refused: nothing runs and
+// the output file stays as it was. For a Download the output is a hidden
+// file of the caller's own, which it removes unless the transfer is Done.
+// A stop the reader asks for (stopRequested) ends the transfer at once,
+// keeping what arrived, and keeps every later one from starting until it is
+// cleared: such a one leaves the output file empty, as a transfer that
+// fetched nothing. Both are Stopped.
+TransferOutcome runDownloader(const std::string& outputName, const std::string& location,
+                              TransferKind kind);
 // Whether the latest runDownloader was stopped, or kept from starting, by a
 // stop the reader asked for.
 bool transferStopped();
@@ -22,6 +40,7 @@ bool transferStopped();
 // What carries out a transfer. The browser starts wget; a tool that must
 // never fetch anything (the page checker, the fuzz targets) puts in its own,
 // which should leave the output file as an unreachable location would: empty.
+// Its transfers end as CannotConnect.
 using TransferFunction = void (*)(const std::string& outputName, const std::string& location);
 // nullptr puts wget back.
 void setTransferFunction(TransferFunction transfer);

@@ -4,6 +4,8 @@
 // writes depends on the location: "none" writes nothing, "empty" an empty
 // file, "tag" a line that looks like a record; any other location gets what
 // serve() set, or before any serve() "got LOCATION" and a second line.
+// Then it ends as endWith() said (success before any endWith()), after
+// taking the name meanwhile() gave, as another program might during a run.
 #pragma once
 #include <stdlib.h>
 
@@ -47,7 +49,16 @@ public:
                   "  tag) printf '|#1\\n' > \"$out\" ;;\n"
                   "  *) if [ -e \"$served\" ]; then cat \"$served\" > \"$out\";\n"
                   "     else printf 'got %s\\nsecond\\n' \"$location\" > \"$out\"; fi ;;\n"
-                  "esac\n");
+                  "esac\n"
+                  "meanwhile='" + (dir_ / "meanwhile").string() + "'\n"
+                  "if [ -e \"$meanwhile\" ]; then printf theirs > \"$(cat \"$meanwhile\")\"; fi\n"
+                  "ending='" + (dir_ / "ending").string() + "'\n"
+                  "if [ -e \"$ending\" ]; then\n"
+                  "  case $(cat \"$ending\") in\n"
+                  "    [A-Z]*) kill -$(cat \"$ending\") $$ ;;\n"
+                  "    *) exit $(cat \"$ending\") ;;\n"
+                  "  esac\n"
+                  "fi\n");
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         setenv("PATH", ((dir_ / "bin").string() + ":" + oldPath_).c_str(), 1);
     }
@@ -57,6 +68,11 @@ public:
 
     // What every later run writes, whatever its location.
     void serve(const std::string& bytes) { writeFile(dir_ / "served", bytes); }
+    // How every later run ends: an exit status ("8"), or a signal's name
+    // ("TERM") that the run sends itself.
+    void endWith(const std::string& ending) { writeFile(dir_ / "ending", ending); }
+    // A name every later run fills with "theirs" while it runs.
+    void meanwhile(const std::string& name) { writeFile(dir_ / "meanwhile", name); }
     // Forgets the runs so far.
     void clearRuns() { std::filesystem::remove(log()); }
 

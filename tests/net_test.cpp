@@ -39,7 +39,17 @@ protected:
         loadFont();
     }
     void serve(const std::string& text) { fakeWget.serve(text); }
-    std::vector<WgetRun> wgetRuns() { return fakeWget.runs(); }
+    // The runs, with the hidden file a download is written into shown as
+    // PART whatever its random letters.
+    std::vector<WgetRun> wgetRuns() {
+        std::vector<WgetRun> runs = fakeWget.runs();
+        const std::string part = "--output-document=.nuva-download-";
+        for (WgetRun& run : runs)
+            if (run.arguments.size() > 1 && run.arguments[1].rfind(part, 0) == 0 &&
+                run.arguments[1].size() == part.size() + 8)
+                run.arguments[1] = "--output-document=PART";
+        return runs;
+    }
 
     WorkDir work;
     const fs::path dir = work.path();
@@ -156,36 +166,36 @@ const std::vector<HostileCase> kHostile = {
     {"$(touch PWNED)",
      {"--output-document=SYS/VEKT01.VEK", "$(touch PWNED)"},
      {"--output-document=SYS/VEKT00.VEK", "http://h/$(touch PWNED)"},
-     {"--output-document=$(touch PWNED)", "$(touch PWNED)"}},
+     {"--output-document=PART", "$(touch PWNED)"}},
     {"`touch PWNED`",
      {"--output-document=SYS/VEKT01.VEK", "`touch PWNED`"},
      {"--output-document=SYS/VEKT00.VEK", "http://h/`touch PWNED`"},
-     {"--output-document=`touch PWNED`", "`touch PWNED`"}},
+     {"--output-document=PART", "`touch PWNED`"}},
     {"\"; touch PWNED; \"",
      {"--output-document=SYS/VEKT01.VEK", "\"; touch PWNED; \""},
      {"--output-document=SYS/VEKT00.VEK", "http://h/\"; touch PWNED; \""},
-     {"--output-document=\"; touch PWNED; \"", "\"; touch PWNED; \""}},
+     {"--output-document=PART", "\"; touch PWNED; \""}},
     {"'; touch PWNED; '",
      {"--output-document=SYS/VEKT01.VEK", "'; touch PWNED; '"},
      {"--output-document=SYS/VEKT00.VEK", "http://h/'; touch PWNED; '"},
-     {"--output-document='; touch PWNED; '", "'; touch PWNED; '"}},
+     {"--output-document=PART", "'; touch PWNED; '"}},
     // A location that starts with "-" comes after "--", so it is no option.
     {"-O PWNED",
      {"--output-document=SYS/VEKT01.VEK", "--", "-O PWNED"},
      {"--output-document=SYS/VEKT00.VEK", "http://h/-O PWNED"},
-     {"--output-document=-O PWNED", "--", "-O PWNED"}},
+     {"--output-document=PART", "--", "-O PWNED"}},
     {"--output-document=PWNED",
      {"--output-document=SYS/VEKT01.VEK", "--", "--output-document=PWNED"},
      {"--output-document=SYS/VEKT00.VEK", "http://h/--output-document=PWNED"},
-     {"--output-document=--output-document=PWNED", "--", "--output-document=PWNED"}},
+     {"--output-document=PART", "--", "--output-document=PWNED"}},
     {"a b\tc",
      {"--output-document=SYS/VEKT01.VEK", "a b\tc"},
      {"--output-document=SYS/VEKT00.VEK", "http://h/a b\tc"},
-     {"--output-document=a b\tc", "a b\tc"}},
+     {"--output-document=PART", "a b\tc"}},
     {"x|touch PWNED&",
      {"--output-document=SYS/VEKT01.VEK", "x|touch PWNED&"},
      {"--output-document=SYS/VEKT00.VEK", "http://h/x|touch PWNED&"},
-     {"--output-document=x|touch PWNED&", "x|touch PWNED&"}},
+     {"--output-document=PART", "x|touch PWNED&"}},
 };
 
 Arguments withAgent(Arguments arguments) {
@@ -204,6 +214,7 @@ TEST_F(NetTest, HostileTextsReachWgetAsOneLiteralArgument) {
         EXPECT_EQ(runs[0].arguments, withAgent(c.fragment));
         EXPECT_EQ(runs[1].arguments, withAgent(c.page));
         EXPECT_EQ(runs[2].arguments, withAgent(c.download));
+        EXPECT_TRUE(fs::exists(c.text)) << "saved under its literal name: " << c.text;
     }
     EXPECT_FALSE(fs::exists("PWNED"));
 }
@@ -228,8 +239,8 @@ TEST_F(NetTest, HostileTextsInAPageStayLiteral) {
         {"--output-document=SYS/VEKT01.VEK", "$(touch PWNED)"},
         {"--output-document=SYS/VEKT02.VEK", "--", "-O PWNED"},
         {"--output-document=SYS/VEKT00.VEK", "http://h/`touch PWNED`"},
-        {"--output-document=\"; touch PWNED; \"", "http://h/\"; touch PWNED; \""},
-        {"--output-document=--output-document=PWNED", "--", "--output-document=PWNED"},
+        {"--output-document=PART", "http://h/\"; touch PWNED; \""},
+        {"--output-document=PART", "--", "--output-document=PWNED"},
     };
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(runs[i].arguments, withAgent(expected[i])) << i;
     EXPECT_FALSE(fs::exists("PWNED"));
@@ -281,7 +292,7 @@ TEST_F(NetTest, DownloadSavesTheTargetUnderItsName) {
     downloadFile("http://h/files/a.zip");
     std::vector<WgetRun> runs = wgetRuns();
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].arguments, withAgent({"--output-document=a.zip", "http://h/files/a.zip"}));
+    EXPECT_EQ(runs[0].arguments, withAgent({"--output-document=PART", "http://h/files/a.zip"}));
     expectPrivateSettings(runs[0].wgetrc, fakeWget.lastSettings(), dir);
     EXPECT_EQ(readFile("a.zip"), "zip bytes");
 }
@@ -300,6 +311,14 @@ TEST_F(NetTest, DownloadNeitherReplacesNorFollowsWhatIsThere) {
     EXPECT_EQ(readFile("notes.txt.1"), "theirs");
     EXPECT_EQ(readFile("a.zip.1"), "theirs");
     EXPECT_EQ(readFile("b.zip.1"), "theirs");
+}
+
+TEST_F(NetTest, ANameTakenWhileTheTransferRunsIsNotReplaced) {
+    serve("ours");
+    fakeWget.meanwhile("a.zip");
+    downloadFile("http://h/a.zip");
+    EXPECT_EQ(readFile("a.zip"), "theirs");
+    EXPECT_EQ(readFile("a.zip.1"), "ours");
 }
 
 TEST_F(NetTest, DownloadOfNoUsableNameWritesNothingButShowsThePageAgain) {

@@ -6,11 +6,14 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -28,6 +31,7 @@
 #include "net/transfer.h"
 #include "net/navigate.h"
 #include "tests/test_files.h"
+#include "tests/test_font.h"
 #include "tests/work_dir.h"
 
 namespace fs = std::filesystem;
@@ -36,6 +40,7 @@ namespace {
 
 struct Request {
     std::string path, userAgent;
+    std::string shown;  // what `watch` read from the surface as it came
 };
 
 // Serves fixed bodies by path, one connection at a time, and records what
@@ -46,6 +51,8 @@ struct LoopbackServer {
     int port = 0;
     std::map<std::string, std::string> bodies;
     std::string endlessPath;  // answered with one line that never ends
+    std::string cutPath;      // announces 1,000,000 bytes, closes after 100,000
+    std::string (*watch)() = nullptr;  // read while wget waits for the answer
     std::vector<Request> requests;
     std::mutex lock;
     std::atomic<bool> stopping{false};
@@ -107,17 +114,22 @@ struct LoopbackServer {
             sendForever(connection);
             return;
         }
-        std::string body, status = "404 Not Found";
+        if (watch) request.shown = watch();
+        std::string body, status = "404 Not Found", announced;
         {
             std::lock_guard<std::mutex> hold(lock);
             requests.push_back(request);
-            if (bodies.count(request.path)) {
+            if (request.path == cutPath) {
+                body = std::string(100000, 'c');
+                announced = "1000000";
+                status = "200 OK";
+            } else if (bodies.count(request.path)) {
                 body = bodies[request.path];
                 status = "200 OK";
             }
         }
         std::string response = "HTTP/1.0 " + status + "\r\nContent-Type: application/octet-stream\r\n"
-                               "Content-Length: " + std::to_string(body.size()) +
+                               "Content-Length: " + (announced.empty() ? std::to_string(body.size()) : announced) +
                                "\r\nConnection: close\r\n\r\n" + body;
         for (size_t sent = 0; sent < response.size();) {
             ssize_t n = write(connection, response.data() + sent, response.size() - sent);
@@ -214,6 +226,132 @@ TEST_F(RealWgetTest, ADownloadHasNoSizeBound) {
     server.bodies["/big.bin"] = big;
     downloadFile(server.url("/big.bin"));
     EXPECT_EQ(fs::file_size("big.bin"), big.size());
+}
+
+// The download message, read back through the readable test font: scale-2
+// text in colour 0 whose glyphs' top row is y 322.
+std::string downloadMessage() { return textAt(10, 322, 0, 2); }
+
+// Hidden download files left in the working directory.
+int leftovers() {
+    int found = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator("."))
+        found += e.path().filename().string().rfind(".nuva-download-", 0) == 0;
+    return found;
+}
+
+// Downloads read back on the surface: a page far below its end draws
+// nothing, so the message stays after the page is shown again.
+class RealDownloadTest : public RealWgetTest {
+protected:
+    void SetUp() override {
+        RealWgetTest::SetUp();
+        writeTestFont();
+        loadFont();
+        page.location = "missing.vek";
+        page.scrollRow = 1600;
+        server.watch = downloadMessage;
+    }
+};
+
+TEST_F(RealDownloadTest, AWholeDownloadIsSavedAsBeforeWithTheSameMessage) {
+    server.start(true);
+    std::string bytes;
+    for (int i = 0; i < 300000; ++i) bytes += char(i * 7);
+    server.bodies["/files/data.bin"] = bytes;
+    downloadFile(server.url("/files/data.bin"));
+    EXPECT_EQ(readFile("data.bin"), bytes);
+    EXPECT_EQ(downloadMessage(), "Downloading 'data.bin'");
+    EXPECT_EQ(leftovers(), 0);
+    std::lock_guard<std::mutex> hold(server.lock);
+    ASSERT_EQ(server.requests.size(), 1u);
+    EXPECT_EQ(server.requests[0].shown, "Downloading 'data.bin'");
+}
+
+TEST_F(RealDownloadTest, AFailedDownloadLeavesNoFileAndSaysWhy) {
+    server.cutPath = "/cut/part.bin";
+    server.start(true);
+    // Bound and never listening: every connection to it is refused, and
+    // no other program can take the port meanwhile.
+    const int closedPort = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(closedPort, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    getsockname(closedPort, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string refused = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/r.bin";
+
+    struct Case { std::string target, name, failure; };
+    const std::vector<Case> cases = {
+        {server.url("/cut/part.bin"), "part.bin", "cut short"},
+        {server.url("/missing/gone.bin"), "gone.bin", "not found"},
+        {refused, "r.bin", "cannot connect"},
+    };
+    for (const Case& c : cases) {
+        downloadFile(c.target);
+        EXPECT_FALSE(fs::exists(c.name)) << c.failure;
+        EXPECT_EQ(leftovers(), 0) << c.failure;
+        EXPECT_EQ(downloadMessage(), "Download failed: " + c.failure);
+    }
+    close(closedPort);
+    std::lock_guard<std::mutex> hold(server.lock);
+    ASSERT_EQ(server.requests.size(), 2u);
+    EXPECT_EQ(server.requests[0].shown, "Downloading 'part.bin'");
+    EXPECT_EQ(server.requests[1].shown, "Downloading 'gone.bin'");
+}
+
+// A small file system of its own, entered for the test and unmounted after.
+class SmallFolder {
+public:
+    SmallFolder(const fs::path& where, unsigned long flags) : where_(where) {
+        fs::create_directory(where_);
+        if (mount("tmpfs", where_.c_str(), "tmpfs", flags, "size=64k") != 0) {
+            error_ = std::strerror(errno);
+            return;
+        }
+        previous_ = fs::current_path();
+        fs::current_path(where_);
+    }
+    ~SmallFolder() {
+        if (!error_.empty()) return;
+        fs::current_path(previous_);
+        umount2(where_.c_str(), MNT_DETACH);
+    }
+    // Why it could not be mounted; "" when it was.
+    const std::string& error() const { return error_; }
+
+private:
+    fs::path where_, previous_;
+    std::string error_;
+};
+
+TEST_F(RealDownloadTest, AFullDiskLeavesNoFileAndSaysSo) {
+    server.bodies["/files/big.bin"] = std::string(200000, 'b');
+    server.start(true);
+    SmallFolder small(dir / "small", 0);
+    if (!small.error().empty())
+        GTEST_SKIP() << "cannot mount a 64 KiB tmpfs to fill (" << small.error() << "); run as root to test a full disk";
+    writeFile("kept.txt", "the reader's own");
+    downloadFile(server.url("/files/big.bin"));
+    EXPECT_FALSE(fs::exists("big.bin"));
+    EXPECT_EQ(leftovers(), 0);
+    EXPECT_EQ(readFile("kept.txt"), "the reader's own");
+    EXPECT_EQ(downloadMessage(), "Download failed: disk full");
+}
+
+TEST_F(RealDownloadTest, AFolderThatCannotBeWrittenFetchesNothingAndSaysSo) {
+    server.bodies["/files/a.bin"] = "data";
+    server.start(true);
+    // Read-only for root too, which a folder's mode is not.
+    SmallFolder small(dir / "small", MS_RDONLY);
+    if (!small.error().empty())
+        GTEST_SKIP() << "cannot mount a read-only tmpfs (" << small.error() << "); run as root to test it";
+    downloadFile(server.url("/files/a.bin"));
+    EXPECT_FALSE(fs::exists("a.bin"));
+    EXPECT_EQ(downloadMessage(), "Download failed: cannot save here");
+    std::lock_guard<std::mutex> hold(server.lock);
+    EXPECT_TRUE(server.requests.empty());
 }
 
 }  // namespace

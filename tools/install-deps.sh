@@ -4,7 +4,7 @@
 set -e
 PACKAGES="cmake g++ make clang libclang-rt-14-dev libsdl2-dev libpng-dev libgtest-dev \
 wget ca-certificates xvfb xdotool x11-apps x11-xserver-utils python3 \
-dpkg-dev file desktop-file-utils appstream groff-base"
+dpkg-dev file desktop-file-utils appstream groff-base man-db"
 missing=""
 for p in $PACKAGES; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then

@@ -121,6 +121,21 @@ class InstalledFiles(unittest.TestCase):
                 self.assertEqual((done.returncode, done.stderr), (0, b""))
                 self.assertIn(b".SH NAME\n" + name.replace("-", "\\-").encode(), source)
 
+    def test_man_5_vek_shows_the_markup_reference(self):
+        # As a reader asks for it: man finds section 5 under the installed
+        # tree, and runs tbl for its tables.
+        man_dir = self.path("share/man")
+        self.assertTrue(os.path.isfile(os.path.join(man_dir, "man5", "vek.5.gz")))
+        done = run(["man", "--warnings", "-M", man_dir, "5", "vek"],
+                   env=dict(os.environ, MANPAGER="cat", MANWIDTH="80", LC_ALL="C.UTF-8"))
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        text = done.stdout.decode()
+        self.assertIn("VEK(5)", text)
+        for heading in ("RECORDS", "THE WINDOW", "COLOURS", "FORMS", "LOCATIONS"):
+            self.assertRegex(text, "(?m)^" + heading + "$")
+        # The 15 tags' table came through tbl as a table.
+        self.assertRegex(text, r"(?m)^ +Tag +Record +Payload$")
+
     def test_application_icon_is_the_drawing_enlarged_pixel_for_pixel(self):
         icons = {}
         for path in glob.glob(self.path("share/icons/hicolor/*/apps/%s.png" % self.app_id)):

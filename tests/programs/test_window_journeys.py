@@ -80,6 +80,11 @@ SUBMIT = (110, 11)       # inside x + 2 < x < x + 38 for form x 90
 TYPED_VALUE = "a b&c"
 ENCODED_QUERY = "/echo?name=a+b%26c"
 DOWNLOAD_BYTES = bytes(range(256)) * 3 + b"\r\n\x00end"
+# A download link to a file the server does not have.
+GONE_PAGE = ["#15", "^Get gone.bin>REMOTE/files/gone.bin", "|", "#10", "$Below the link.", "|"]
+GONE_MESSAGE = "Download failed: not found"
+# The failure message's band: window rows 40 to 42 across the page window.
+BAND = (2, 320, 482, 343)
 
 
 def vek(lines, remote):
@@ -134,7 +139,7 @@ class Journeys(winlib.ProgramTest):
             ("home.vek", home_page()), ("b.vek", PAGE_B), ("c.vek", PAGE_C),
             ("refresh.vek", REFRESH_PAGE), ("cancel.vek", CANCEL_PAGE),
             ("long.vek", long_page()), ("form.vek", FORM_PAGE),
-            ("slow.vek", SLOW_REFRESH_PAGE))}
+            ("slow.vek", SLOW_REFRESH_PAGE), ("gone.vek", GONE_PAGE))}
         cls.shots = {}
 
     # -- helpers
@@ -352,6 +357,36 @@ class Journeys(winlib.ProgramTest):
         self.assertIn(["/files/x.bin", "NUVA/3"], self.requests())
         self.assertFalse([n for n in os.listdir(r.cwd) if n.startswith("x.bin.")],
                          "the download claimed a second name")
+
+    def test_failed_download_leaves_nothing_and_says_so(self):
+        r = self.start_at("gone.vek")
+        page = self.shot("gone.vek")
+        x1, y1, x2, y2 = BAND
+        text_right = 10 + 12 * len(GONE_MESSAGE) - 1
+
+        def failure_shown(image):
+            """The page as before outside the band; inside it, the message's
+            colours, with black only where its scale-2 text can reach."""
+            outside = [(0, 0, 494, y1 - 1), (0, y2 + 1, 494, 429), (0, y1, x1 - 1, y2),
+                       (x2 + 1, y1, 494, y2)]
+            if any(winlib.differences(image, page, region=box, limit=1) for box in outside):
+                return False
+            black = 0
+            for y in range(y1, y2 + 1):
+                for x in range(x1, x2 + 1):
+                    p = image.pixel(x, y)
+                    if p == BLACK:
+                        if not (10 <= x <= text_right and 322 <= y <= 337):
+                            return False
+                        black += 1
+                    elif p != winlib.PALETTE[7]:
+                        return False
+            return black > 0
+        r.click(*link_point(0))
+        r.wait_screen(failure_shown, what="the page with the failure message over it")
+        self.assertIn(["/files/gone.bin", "NUVA/3"], self.requests())
+        self.assertEqual([n for n in os.listdir(r.cwd) if n.startswith(("gone.bin", ".nuva-download-"))],
+                         [], "a failed download left a file")
 
     def test_form_submission_encodes_value(self):
         r = self.start_at()

@@ -139,6 +139,32 @@ def running(pid):
         return False
 
 
+def failure_shown(page, message):
+    """A check for wait_screen: the page as it was, but for the band of the
+    download's failure message (window rows 40 to 42 across the page
+    window), which holds light grey and the black of the message's scale-2
+    text, reaching into its last character and no further."""
+    x1, y1, x2, y2 = 2, 320, 482, 343
+    right = 10 + 12 * len(message) - 1
+    outside = [(0, 0, 494, y1 - 1), (0, y2 + 1, 494, 429), (0, y1, x1 - 1, y2), (x2 + 1, y1, 494, y2)]
+
+    def check(image):
+        if any(winlib.differences(image, page, region=box, limit=1) for box in outside):
+            return False
+        last_character = False
+        for y in range(y1, y2 + 1):
+            for x in range(x1, x2 + 1):
+                p = image.pixel(x, y)
+                if p == winlib.PALETTE[0]:
+                    if not (10 <= x <= right and 322 <= y <= 337):
+                        return False
+                    last_character = last_character or x > right - 12
+                elif p != winlib.PALETTE[7]:
+                    return False
+        return last_character
+    return check
+
+
 class Stopping(winlib.ProgramTest):
     @classmethod
     def setUpClass(cls):
@@ -342,20 +368,43 @@ class Stopping(winlib.ProgramTest):
             r.key_up("Escape")
         self.assert_nothing_left(wget, tmp)
 
-    def test_brief_escape_stops_a_download(self):
-        tmp = self.private_tmp()
-        pages = {"home.vek": vek(["#15", "^Get the file>%s/file.bin" % self.silent.url, "|",
-                                  "$A page with a download.", "|"])}
-        r = self.start_in(pages, "home.vek", tmp)
+    def download_page(self):
+        return {"home.vek": vek(["#15", "^Get the file>%s/file.bin" % self.silent.url, "|",
+                                 "$A page with a download.", "|"])}
+
+    def start_download(self, tmp):
+        """Starts the program on a page with a download link to the silent
+        server, clicks it and waits for wget; returns the program, the
+        page's picture and wget's process id."""
+        pages = self.download_page()
         page = self.expected(pages, "home.vek")
+        r = self.start_in(pages, "home.vek", tmp)
         r.wait_screen(winlib.matches(page), what="the page")
         before = self.silent.count()
         r.click(20, 3)
-        wget = self.wait_for_wget(r, tmp, before)
+        return r, page, self.wait_for_wget(r, tmp, before)
+
+    def assert_no_download_file(self, r):
+        self.assertEqual([n for n in os.listdir(r.cwd) if n.startswith(("file.bin", ".nuva-download-"))],
+                         [], "the download left a file")
+
+    def test_brief_escape_stops_a_download_and_says_so(self):
+        tmp = self.private_tmp()
+        r, page, wget = self.start_download(tmp)
         r.key("Escape")
-        r.wait_screen(winlib.matches(page), timeout=5, what="the page again after the stop")
+        r.wait_screen(failure_shown(page, "Download failed: stopped"), timeout=5,
+                      what="the page again, with the download's failure over it")
         self.assert_nothing_left(wget, tmp)
+        self.assert_no_download_file(r)
         self.assertTrue(r.alive(), "a brief Escape ended the program")
+
+    def test_signal_during_a_download_leaves_no_part_of_it(self):
+        tmp = self.private_tmp()
+        r, _, wget = self.start_download(tmp)
+        r.proc.send_signal(signal.SIGTERM)
+        self.assertEqual(r.wait_exit(5), -signal.SIGTERM)
+        self.assert_nothing_left(wget, tmp)
+        self.assert_no_download_file(r)
 
     def test_stop_also_ends_a_refresh_to_a_dead_server(self):
         """A page that refreshes itself every second and fetches fragments
