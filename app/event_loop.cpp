@@ -20,6 +20,7 @@
 #include "net/download_link.h"
 #include "net/forms.h"
 #include "net/navigate.h"
+#include "net/notice.h"
 #include "net/transfer.h"
 
 namespace {
@@ -117,8 +118,13 @@ void dispatchClickToControls() {
     if (controlHit(kHomeButton)) actOnce(kHomeButton, [] { navigate(page.homeLocation); });
     if (controlHit(kSetHomeButton))
         actOnce(kSetHomeButton, [] {
-            saveHomeSetting(page.location);
-            page.homeLocation = page.location;
+            // A home that was not saved would be lost at the next start, so
+            // the Home button keeps the one that was.
+            const std::string failure = saveHomeSetting(page.location);
+            if (failure.empty())
+                page.homeLocation = page.location;
+            else
+                showNotice("Home not set:", failure);
         });
 }
 

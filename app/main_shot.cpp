@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/window_layout.h"
+#include "app/shared_folder.h"
 #include "app/user_folder.h"
 #include "base/sudden_exit.h"
 #include "document/page_state.h"
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
         reportNoFont();
         return 1;
     }
+    // A browser open in the same folder keeps its fetched pages.
+    claimFetchFiles();
     openSurface(options.large ? 640 : 495, options.large ? 480 : 430);
     drawWindowLayout();
     navigate(options.location);

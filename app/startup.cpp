@@ -1,6 +1,8 @@
 #include "app/browser.h"
 #include "app/window_layout.h"
+#include "app/problem_page.h"
 #include "app/settings.h"
+#include "app/shared_folder.h"
 #include "app/user_folder.h"
 #include "base/commandline.h"
 #include "base/strings.h"
@@ -10,6 +12,8 @@
 #include "gfx/surface.h"
 #include "net/navigate.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace {
@@ -17,6 +21,15 @@ void printVersion() {
     writeConsoleLine("NUVA 3.0");
     writeConsoleLine("2026 NUVA developers");
     writeConsoleLine("Font: X11 misc-fixed 5x8 by its X contributors, extended by NUVA developers");
+}
+
+// A folder with SYS/ is a NUVA folder and runs as it always has; started
+// anywhere else, NUVA runs in the user's own folder instead.
+FolderProblem enterNuvaFolder() {
+    struct stat sys;
+    if (::stat("SYS", &sys) != 0 || !S_ISDIR(sys.st_mode)) return enterUserFolder();
+    std::error_code ec;
+    return checkSettingsFile(std::filesystem::current_path(ec).string());
 }
 }  // namespace
 
@@ -26,18 +39,24 @@ int browserMain(int argc, char** argv) {
         printVersion();
         return 0;
     }
-    // A folder with SYS/ is a NUVA folder and runs as it always has; started
-    // anywhere else, NUVA runs in the user's own folder instead.
-    struct stat sys;
-    if (::stat("SYS", &sys) != 0 || !S_ISDIR(sys.st_mode)) enterUserFolder();
-    loadFont();
+    const FolderProblem problem = enterNuvaFolder();
+    const std::string assets = drawingAssets(problem);
+    loadFont(assets + "/FONT.DAT");
+    claimFetchFiles();
     page.homeLocation = readHomeSetting();
+    std::string first = page.homeLocation;
+    if (!problem.what.empty()) {
+        std::fprintf(stderr, "nuva: %s\n", describeProblem(problem).c_str());
+        first = writeProblemPage(problem, page.homeLocation);
+        // With no home of its own, Home comes back to what is wrong.
+        if (page.homeLocation.empty()) page.homeLocation = first;
+    }
     if (commandLine == "-S")
         openSurface(640, 480);
     else
         openSurface(495, 430);
-    drawWindowLayout();
-    navigate(page.homeLocation);
+    drawWindowLayout(assets);
+    navigate(first);
     runEventLoop();
     return 0;
 }

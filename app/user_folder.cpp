@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/settings.h"
 #include "base/textfile.h"
 
 // Where share/nuva/ lies seen from the folder of the installed programs; the
@@ -23,7 +26,6 @@ namespace {
 // Names the version of a set of assets, in the installed tree and, once
 // copied, in the user folder.
 const char kStamp[] = "SYS/VERSION";
-const char kSettings[] = "SYS/VEK.INI";
 
 std::string readVersion(const fs::path& path) {
     FileHandle file;
@@ -56,50 +58,140 @@ bool isNewer(const std::string& version, const std::string& than) {
     return false;
 }
 
-// Through a temporary name, so that an interrupted copy leaves the old file
-// or the new one, never half of one; the name is the process's own, so two
-// first starts at once do not take each other's half-copied files.
-bool copyOneFile(const fs::path& from, const fs::path& to, std::string& error) {
-    std::error_code ec, ignored;
+std::error_code lastError() { return std::error_code(errno != 0 ? errno : EIO, std::generic_category()); }
+
+// The bytes of `from` into `to`, put on disk. By hand rather than with
+// fs::copy_file, which reports a full disk as an input/output error.
+bool copyBytes(const fs::path& from, const fs::path& to, std::error_code& ec) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (in < 0 || ::fstat(in, &info) != 0) {
+        ec = lastError();
+        if (in >= 0) ::close(in);
+        return false;
+    }
+    const int out =
+        ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, info.st_mode & 0777);
+    char buffer[65536];
+    errno = 0;
+    ssize_t got = out < 0 ? -1 : 0;
+    while (out >= 0 && (got = ::read(in, buffer, sizeof buffer)) != 0) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 || !writeAllTo(out, std::string_view(buffer, size_t(got)))) break;
+    }
+    if (got != 0 || ::fsync(out) != 0) ec = lastError();
+    if (out >= 0 && ::close(out) != 0 && !ec) ec = lastError();
+    ::close(in);
+    return !ec;
+}
+
+// Through a temporary name, put on disk before it takes the real one, so
+// that an interrupted copy or a full disk leaves the old file or the new
+// one, never half of one; the name is the process's own, so two first
+// starts at once do not take each other's half-copied files.
+bool copyOneFile(const fs::path& from, const fs::path& to, std::error_code& ec) {
+    std::error_code ignored;
     fs::path partial = to;
     partial += ".new" + std::to_string(::getpid());
     fs::create_directories(to.parent_path(), ec);
-    if (!ec) fs::copy_file(from, partial, fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::rename(partial, to, ec);
+    if (!ec && copyBytes(from, partial, ec)) fs::rename(partial, to, ec);
     if (!ec) return true;
     fs::remove(partial, ignored);
-    error = "cannot copy " + from.string() + " to " + to.string() + ": " + ec.message();
     return false;
+}
+
+FolderProblem problem(const std::string& what, const fs::path& where, const std::string& todo) {
+    return FolderProblem{what, where.string(), todo, false};
+}
+
+// What to do when something cannot be written into the folder.
+std::string remedyFor(int error, const fs::path& folder) {
+    if (error == ENOSPC || error == EDQUOT)
+        return "Free some space on the disk that holds it, then start NUVA again.";
+    return "Make " + folder.string() + " writable for you, or set XDG_DATA_HOME to a folder "
+           "you can write, then start NUVA again.";
 }
 
 // Every file under `from` to the same place under `to`. The version stamp
 // goes last, so that an upgrade cut short is made again on the next start.
-bool copyAssets(const fs::path& from, const fs::path& to, std::string& error) {
+FolderProblem copyAssets(const fs::path& from, const fs::path& to) {
     std::error_code ec;
+    fs::path failed;
     for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file()) continue;
         const fs::path relative = it->path().lexically_relative(from);
         if (relative == kStamp) continue;
-        if (!copyOneFile(it->path(), to / relative, error)) return false;
+        if (copyOneFile(it->path(), to / relative, ec)) continue;
+        failed = to / relative;
+        break;
     }
-    if (ec) {
-        error = "cannot read " + from.string() + ": " + ec.message();
-        return false;
-    }
-    return copyOneFile(from / kStamp, to / kStamp, error);
+    if (!ec && !copyOneFile(from / kStamp, to / kStamp, ec)) failed = to / kStamp;
+    if (!ec) return {};
+    if (failed.empty())
+        return problem("NUVA's installed files cannot be read: " + ec.message(), from,
+                       "Install NUVA again.");
+    FolderProblem p = problem("NUVA's files cannot be copied into its folder: " + ec.message(),
+                              failed, remedyFor(ec.value(), to));
+    p.canEnter = true;
+    return p;
 }
 
-bool writeWelcomeSettings(const fs::path& path, std::string& error) {
-    FileHandle file;
-    openFile(file, path.string(), FileMode::Output);
-    if (isOpen(file)) {
-        writeLine(file, kWelcomePage);
-        if (closeFile(file)) return true;
+// The first part of `path` that stands but is not a folder, so that a
+// folder cannot be made below it; empty when there is none.
+fs::path fileInTheWay(const fs::path& path) {
+    fs::path partial;
+    for (const fs::path& part : path) {
+        partial /= part;
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(partial, ec);
+        if (ec || !fs::exists(status)) return {};
+        if (fs::is_symlink(status) && fs::is_directory(partial, ec)) continue;
+        if (!fs::is_directory(status)) return partial;
     }
-    error = "cannot write " + path.string();
-    return false;
+    return {};
+}
+
+FolderProblem makeSysFolder(const fs::path& folder) {
+    const fs::path sys = folder / "SYS";
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(sys, ec))) {
+        const fs::path target = fs::read_symlink(sys, ec);
+        const bool dangling = !fs::exists(sys, ec);
+        return problem("SYS is a link to " + target.string() +
+                           (dangling ? ", which does not exist" : "") +
+                           "; NUVA does not write through a link into a folder elsewhere",
+                       sys,
+                       "Remove the link (NUVA makes SYS again at its next start), or put a "
+                       "folder of your own in its place.");
+    }
+    const fs::path inTheWay = fileInTheWay(sys);
+    if (!inTheWay.empty())
+        return problem("a file stands in the way of NUVA's folder " + sys.string(), inTheWay,
+                       "Move that file out of the way, then start NUVA again.");
+    fs::create_directories(sys, ec);
+    if (!ec) return {};
+    return problem("NUVA's folder cannot be made: " + ec.message(), sys,
+                   remedyFor(ec.value(), folder.parent_path()));
+}
+
+// No settings, or only what a full disk or a broken copy left: an empty
+// file, or one that cannot be read. A folder in its place is the user's to
+// sort out (checkSettingsFile).
+bool settingsMissing(const fs::path& path) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
+    if (S_ISDIR(info.st_mode)) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return true;
+    const bool empty = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+    ::close(fd);
+    return empty;
 }
 }  // namespace
+
+std::string describeProblem(const FolderProblem& p) {
+    return p.what + ": " + p.where + ". " + p.todo;
+}
 
 std::string installedAssetsDir() {
     std::error_code ec;
@@ -117,37 +209,55 @@ std::string userFolderPath() {
     return "";
 }
 
-bool prepareUserFolder(const std::string& assets, const std::string& folder,
-                       std::string& error) {
+FolderProblem checkSettingsFile(const std::string& folder) {
+    const fs::path settings = fs::path(folder) / kSettingsFile;
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(settings, ec))) return {};
+    FolderProblem p = problem("SYS/VEK.INI is a folder, not the settings file, so the home page "
+                              "can be neither read nor kept",
+                              settings,
+                              "Move that folder out of the way, then start NUVA again.");
+    p.canEnter = true;
+    return p;
+}
+
+FolderProblem prepareUserFolder(const std::string& assets, const std::string& folder) {
     const fs::path from(assets), to(folder);
     const std::string installed = assets.empty() ? "" : readVersion(from / kStamp);
     std::error_code ec;
-    if (installed.empty() && !fs::is_directory(to / "SYS", ec)) {
-        error = "no installed assets in " + (assets.empty() ? "share/nuva" : assets);
-        return false;
-    }
-    fs::create_directories(to / "SYS", ec);
-    if (ec) {
-        error = "cannot make " + (to / "SYS").string() + ": " + ec.message();
-        return false;
-    }
+    if (installed.empty() && !fs::is_directory(fs::symlink_status(to / "SYS", ec)))
+        return problem("NUVA's own files are not installed",
+                       assets.empty() ? fs::path("share/nuva") : from, "Install NUVA again.");
+    FolderProblem p = makeSysFolder(to);
+    if (!p.what.empty()) return p;
     // A tree installed into the user's own data folder is its own copy.
     const bool same = fs::equivalent(from, to, ec);
-    if (!same && isNewer(installed, readVersion(to / kStamp)) && !copyAssets(from, to, error))
-        return false;
-    if (!fs::exists(to / kSettings, ec) && !writeWelcomeSettings(to / kSettings, error))
-        return false;
-    return true;
+    if (!same && isNewer(installed, readVersion(to / kStamp))) {
+        p = copyAssets(from, to);
+        if (!p.what.empty()) return p;
+    }
+    p = checkSettingsFile(folder);
+    if (!p.what.empty()) return p;
+    const fs::path settings = to / kSettingsFile;
+    if (!settingsMissing(settings)) return {};
+    int error = 0;
+    const std::string failure = writeHomeSetting(settings.string(), kWelcomePage, &error);
+    if (failure.empty()) return {};
+    p = problem("the settings file cannot be written: " + failure, settings, remedyFor(error, to));
+    p.canEnter = true;
+    return p;
 }
 
-void enterUserFolder() {
+FolderProblem enterUserFolder() {
     const std::string folder = userFolderPath();
-    std::string error;
     if (folder.empty())
-        error = "neither XDG_DATA_HOME nor HOME names a folder";
-    else if (prepareUserFolder(installedAssetsDir(), folder, error) && ::chdir(folder.c_str()) != 0)
-        error = "cannot enter " + folder + ": " + std::strerror(errno);
-    if (error.empty()) return;
-    std::fprintf(stderr, "nuva: no SYS folder here and no folder of your own to run in (%s); "
-                 "carrying on here without one\n", error.c_str());
+        return problem("NUVA has no folder of its own to run in",
+                       "XDG_DATA_HOME and HOME, which name none",
+                       "Set HOME, or XDG_DATA_HOME, to a folder of yours.");
+    FolderProblem p = prepareUserFolder(installedAssetsDir(), folder);
+    if ((p.what.empty() || p.canEnter) && ::chdir(folder.c_str()) != 0) {
+        p = problem(std::string("NUVA's folder cannot be entered: ") + std::strerror(errno),
+                    folder, "Make it a folder you can enter and write.");
+    }
+    return p;
 }

@@ -8,6 +8,17 @@
 // The page a new user folder's settings name as home.
 extern const char kWelcomePage[];
 
+// What keeps a NUVA folder from being used, where, and what the reader can
+// do about it; `what` is empty when nothing does. `canEnter`: the folder and
+// a real SYS/ folder in it stand, so NUVA can still run there, with what the
+// problem leaves working.
+struct FolderProblem {
+    std::string what, where, todo;
+    bool canEnter = false;
+};
+// The one line a terminal shows: what, where, and what to do.
+std::string describeProblem(const FolderProblem& problem);
+
 // share/nuva/ of the tree the running program was installed into, found from
 // the program's own path so that an unpacked tree works wherever it is; ""
 // when that path cannot be read.
@@ -17,10 +28,12 @@ std::string userFolderPath();
 // Makes `folder` and its SYS/ when missing and copies in the files under
 // `assets` when their SYS/VERSION is newer than the folder's (or the folder
 // has none); writes settings naming the welcome page when the folder has
-// none. Never replaces the settings or anything else the assets do not hold.
-// Returns false, with the reason in `error`, when the folder cannot be used.
-bool prepareUserFolder(const std::string& assets, const std::string& folder,
-                       std::string& error);
-// Prepares the user folder and makes it the working directory; when it
-// cannot, says why on stderr and stays where it is.
-void enterUserFolder();
+// none, or only an empty or unreadable file. Never replaces the user's
+// settings or anything else the assets do not hold, and never writes
+// through a SYS that is a link.
+FolderProblem prepareUserFolder(const std::string& assets, const std::string& folder);
+// A settings file that is a folder can be neither read nor replaced.
+FolderProblem checkSettingsFile(const std::string& folder);
+// Prepares the user folder and, when it can be worked in, makes it the
+// working directory; returns what is wrong with it.
+FolderProblem enterUserFolder();

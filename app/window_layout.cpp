@@ -1,5 +1,6 @@
 #include "app/window_layout.h"
 
+#include "base/strings.h"
 #include "document/page_state.h"
 #include "gfx/font.h"
 #include "gfx/icon.h"
@@ -15,13 +16,13 @@ const Control kBackButton{{2, 386, 34, 418}, {2, 386, 33, 417}};
 const Control kHomeButton{{36, 386, 68, 418}, {36, 386, 67, 417}};
 const Control kSetHomeButton{{70, 386, 102, 418}, {70, 386, 101, 417}};
 
-void drawWindowLayout() {
+void drawWindowLayout(const std::string& sys) {
     fillRectangle(0, 0, 639, 479, 7);
     // The frame's top edge lies above the surface and is left out.
     drawRectangle(1, -1, 483, 384, 8);
-    drawIcon("SYS/back.f5i", 2, 386);
-    drawIcon("SYS/home.f5i", 36, 386);
-    drawIcon("SYS/nhome.f5i", 70, 386);
+    drawIcon(sys + "/back.f5i", 2, 386);
+    drawIcon(sys + "/home.f5i", 36, 386);
+    drawIcon(sys + "/nhome.f5i", 70, 386);
     // The frames of these controls are their outlines.
     outlineControl(kAddressBar, kOutlineColour);
     outlineControl(kGoButton, kOutlineColour);
@@ -37,3 +38,6 @@ bool controlHit(const Control& c) {
 }
 
 void outlineControl(const Control& c, int colour) { outlineBox(c.outline, colour); }
+
+// A detail too long for the large letters within the page window goes in
+// small ones, so that nothing is drawn over the frame or the scroll buttons.

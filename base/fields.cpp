@@ -1,4 +1,5 @@
 // Comma-, blank- and line-separated fields: the settings file and the font.
+#include <cstdint>
 #include <string>
 
 #include "base/numbers.h"
@@ -26,8 +27,7 @@ void skipLineEnd(FileHandle& h, int c) {
 // Collects one field's bytes. When a field reaches its length limit the
 // rest of it is not thrown away: it is left where it is and becomes the
 // start of the next field, exactly as any other byte after a field would.
-FieldEnd collectField(FileHandle& h, bool integer, std::string& out) {
-    size_t limit = integer ? kIntFieldLimit : kTextFieldLimit;
+FieldEnd collectField(FileHandle& h, bool integer, size_t limit, std::string& out) {
     skipBlanks(h);
     bool quoted = false;
     if (peekTextByte(h) == '"') {
@@ -72,10 +72,10 @@ void finishField(FileHandle& h, FieldEnd end) {
     else if (c == '\r' && peekNextTextByte(h) == '\n') skipLineEnd(h, c);
 }
 
-std::string readField(FileHandle& h, bool integer) {
+std::string readField(FileHandle& h, bool integer, size_t limit) {
     std::string field;
     if (!isOpenAs(h, FileMode::Input)) return field;
-    finishField(h, collectField(h, integer, field));
+    finishField(h, collectField(h, integer, limit, field));
     return field;
 }
 
@@ -114,6 +114,8 @@ int32_t integerFromField(const std::string& text) {
 
 }  // namespace
 
-std::string readTextField(FileHandle& h) { return readField(h, false); }
+std::string readTextField(FileHandle& h) { return readField(h, false, kTextFieldLimit); }
 
-int32_t readIntField(FileHandle& h) { return integerFromField(readField(h, true)); }
+std::string readWholeTextField(FileHandle& h) { return readField(h, false, SIZE_MAX); }
+
+int32_t readIntField(FileHandle& h) { return integerFromField(readField(h, true, kIntFieldLimit)); }

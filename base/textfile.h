@@ -37,6 +37,9 @@ int64_t filePosition(const FileHandle& h);
 void readLine(FileHandle& h, std::string& destination);
 bool atEndOfFile(FileHandle& h);
 std::string readTextField(FileHandle& h);
+// The same text field with no length limit: for a value that must come back
+// whole however long it is, such as the home location.
+std::string readWholeTextField(FileHandle& h);
 int32_t readIntField(FileHandle& h);
 void writeLine(FileHandle& h, const std::string& s);
 void writeConsoleLine(const std::string& s);

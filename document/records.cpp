@@ -5,6 +5,7 @@
 #include "base/strings.h"
 #include "base/textfile.h"
 #include "base/timer.h"
+#include "document/fetch_files.h"
 #include "document/pass_layout.h"
 #include "document/page_state.h"
 #include "document/pass_notes.h"
@@ -43,10 +44,6 @@ int openForm() {
     return 0;
 }
 
-std::string fragmentFile(int slot) {
-    return "SYS/VEKT0" + decimalText(slot) + ".VEK";
-}
-
 void includeRecord(PassLayout& pass, std::string_view payload) {
     const std::string location(payload);
     int slot = 0;
@@ -56,7 +53,7 @@ void includeRecord(PassLayout& pass, std::string_view payload) {
     }
     for (int n = 1; n <= kIncludeCount && slot == 0; ++n) {
         if (page.includes[n].location.empty()) {
-            runDownloader(fragmentFile(n), location, TransferKind::Page);
+            runDownloader(fetchFile(n), location, TransferKind::Page);
             page.includes[n].location = location;
             slot = n;
         }
@@ -66,7 +63,7 @@ void includeRecord(PassLayout& pass, std::string_view payload) {
     std::string text = location;
     if (slot != 0) {
         FileHandle h;
-        openFile(h, fragmentFile(slot), FileMode::Input);
+        openFile(h, fetchFile(slot), FileMode::Input);
         readLine(h, text);
         closeFile(h);
     }

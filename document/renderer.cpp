@@ -4,6 +4,7 @@
 #include <string>
 #include "base/strings.h"
 #include "base/textfile.h"
+#include "document/fetch_files.h"
 #include "document/pass_layout.h"
 #include "document/page_state.h"
 #include "document/pass_notes.h"
@@ -11,7 +12,7 @@
 namespace {
 
 std::string pageFile() {
-    return isRemote(page.location) ? kFetchedPageFile : page.location;
+    return isRemote(page.location) ? fetchedPageFile() : page.location;
 }
 
 // Clears what lies below the end of a page that ends inside the window.

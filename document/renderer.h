@@ -4,8 +4,8 @@
 // One rendering pass over the current page, from its first record.
 void renderPage();
 
-// A remote location's page is fetched into this file and read from there.
-constexpr char kFetchedPageFile[] = "SYS/VEKT00.VEK";
+// A remote location's page is fetched into fetchedPageFile() and read from
+// there.
 bool isRemote(const std::string& location);
 
 // The rows one scroll step moves the window by, up or down the page.

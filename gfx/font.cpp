@@ -33,10 +33,10 @@ void collectLitCells() {
 
 }  // namespace
 
-void loadFont() {
+void loadFont(const std::string& path) {
     std::memset(glyphTable, 0, sizeof glyphTable);
     FileHandle file;
-    openFile(file, "SYS/FONT.DAT", FileMode::Input);
+    openFile(file, path, FileMode::Input);
     // Glyph 0 is never in the file. A closed handle reads 0 for every field,
     // so a missing file leaves a blank font.
     for (int c = 1; c < kGlyphCount; ++c)

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-// Fills the glyph table from SYS/FONT.DAT; a missing file leaves every
-// glyph blank.
-void loadFont();
+// Fills the glyph table from the font file, SYS/FONT.DAT unless another is
+// named; a missing file leaves every glyph blank.
+void loadFont(const std::string& path = "SYS/FONT.DAT");
 // Whether the loaded font lights any cell at all: a missing, empty or
 // unreadable font file leaves every text invisible.
 bool fontHasGlyphs();

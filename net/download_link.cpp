@@ -20,6 +20,7 @@
 #include "document/geometry.h"
 #include "document/renderer.h"
 #include "gfx/font.h"
+#include "net/notice.h"
 #include "net/transfer.h"
 
 namespace {
@@ -140,13 +141,6 @@ std::string saveDownload(const std::string& target, const std::string& name) {
     return outcome != TransferOutcome::Done ? reasonFor(outcome) : error != 0 ? reasonForError(error) : "";
 }
 
-// Over the page shown again, where the download message stood, on a band of
-// its colours as wide as the page window and as high as the three rows the
-// text reaches into; it stays until the page is drawn anew.
-void showFailure(const std::string& reason) {
-    fillBox({kPageWindow.left, 320, kPageWindow.right, 343}, 7);
-    drawText("Download failed: " + reason, 0, 10, 320, 2);
-}
 
 }  // namespace
 
@@ -173,5 +167,5 @@ void downloadFile(const std::string& target) {
     drawText("Downloading '" + (name.empty() ? lastSegment(target) : name) + "'", 0, 10, 320, 2);
     const std::string failure = name.empty() ? "no file name" : saveDownload(target, name);
     renderPage();
-    if (!failure.empty()) showFailure(failure);
+    if (!failure.empty()) showNotice("Download failed: " + failure);
 }

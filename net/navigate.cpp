@@ -3,6 +3,7 @@
 #include "net/navigate.h"
 
 #include "base/strings.h"
+#include "document/fetch_files.h"
 #include "document/geometry.h"
 #include "document/page_state.h"
 #include "document/renderer.h"
@@ -26,7 +27,7 @@ void navigate(std::string location) {
     if (isRemote(page.location)) {
         fillBox(kPageWindow, 7);
         drawText("Loading...", 0, 10, 320, 5);
-        runDownloader(kFetchedPageFile, page.location, TransferKind::Page);
+        runDownloader(fetchedPageFile(), page.location, TransferKind::Page);
     }
     renderPage();
 }

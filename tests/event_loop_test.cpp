@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include "app/browser.h"
+#include "app/settings.h"
 #include "app/window_layout.h"
 #include "base/timer.h"
 #include "document/page_state.h"
 #include "document/renderer.h"
 #include "gfx/headless.h"
+#include "gfx/surface.h"
 #include "net/navigate.h"
 #include "tests/test_files.h"
 #include "tests/work_dir.h"
@@ -301,13 +303,90 @@ TEST_F(EventLoopTest, SetHomeWritesTheLocationWithCrLf) {
     EXPECT_FALSE(fs::exists("SYS/VEK.INI.new"));
 }
 
-TEST_F(EventLoopTest, SetHomeThatCannotWriteLeavesTheOldSettings) {
-    writeFile("SYS/VEK.INI", "old.vek\r\n");
-    fs::create_directory("SYS/VEK.INI.new");  // the new file cannot be created
-    writeFile("here.vek", "$here\n");
-    navigate("here.vek");
-    run({press(80, 400), kRelease});
-    EXPECT_EQ(readFile("SYS/VEK.INI"), "old.vek\r\n");
+// A home that cannot be saved is not taken for the session either: the Home
+// button keeps the one that will come back at the next start, and a notice
+// over the page says why.
+TEST_F(EventLoopTest, SetHomeThatCannotBeSavedKeepsTheOldHomeAndSaysSo) {
+    const struct {
+        const char* name;
+        const char* location;
+        void (*breakIt)();
+        const char* settingsAfter;  // nullptr: SYS/VEK.INI is not a file
+    } cases[] = {
+        {"settings file is a folder", "here.vek",
+         [] { fs::remove("SYS/VEK.INI"); fs::create_directory("SYS/VEK.INI"); }, nullptr},
+        {"no SYS folder", "here.vek", [] { fs::remove_all("SYS"); }, nullptr},
+        {"comma and double quote", "here.vek?a=1,\"2\"", [] {}, "old.vek\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("SYS");
+        fs::create_directory("SYS");
+        writeFile("SYS/VEK.INI", "old.vek\r\n");
+        writeFile(c.location, "$here\n");
+        clearPageState();
+        page.homeLocation = "old.vek";
+        navigate(c.location);
+        EXPECT_EQ(surfacePixel(5, 330), 0) << "the page ends above: cleared to black";
+        c.breakIt();
+        run({press(80, 400), kRelease});
+        EXPECT_EQ(page.homeLocation, "old.vek");
+        if (c.settingsAfter) {
+            EXPECT_EQ(readFile("SYS/VEK.INI"), c.settingsAfter);
+        }
+        EXPECT_EQ(surfacePixel(5, 330), 7) << "the notice's band";
+        if (fs::is_directory("SYS")) {
+            for (const auto& entry : fs::directory_iterator("SYS"))
+                EXPECT_EQ(entry.path().filename().string().find("VEK.INI."), std::string::npos);
+        }
+    }
+}
+
+// Every location reads back whole: a comma or leading blanks in quotes, a
+// double quote as it is, any length; one line as older settings files hold
+// it whenever the location needs no quotes.
+TEST_F(EventLoopTest, SetHomeKeepsTheLocationWhole) {
+    const std::string longLocation = "http://h/" + std::string(5000, 'x');
+    const struct {
+        std::string location, line;
+    } cases[] = {
+        {"pages/a b.vek", "pages/a b.vek\r\n"},
+        {"page.vek?x=1,2", "\"page.vek?x=1,2\"\r\n"},
+        {"  lead.vek", "\"  lead.vek\"\r\n"},
+        {"tail.vek  ", "tail.vek  \r\n"},
+        {"say\"hi\".vek", "say\"hi\".vek\r\n"},
+        {"", "\r\n"},
+        {longLocation, longLocation + "\r\n"},
+        {longLocation + ",2", "\"" + longLocation + ",2\"\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location.substr(0, 40));
+        clearPageState();
+        page.location = c.location;
+        run({press(80, 400), kRelease});
+        EXPECT_EQ(page.homeLocation, c.location);
+        EXPECT_EQ(readFile("SYS/VEK.INI"), c.line);
+        EXPECT_EQ(readHomeSetting(), c.location);
+    }
+}
+
+// Older settings files read as they always have.
+TEST(HomeSetting, ReadsOneLineSettingsFilesAsBefore) {
+    WorkDir dir;
+    const struct {
+        const char* file;
+        const char* home;
+    } cases[] = {
+        {"home.vek\r\n", "home.vek"},
+        {"  pages/a b,c\r\n", "pages/a b"},
+        {"\"quoted.vek\"\r\n", "quoted.vek"},
+        {"first.vek\r\nsecond.vek\r\n", "first.vek"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        writeFile("SYS/VEK.INI", c.file);
+        EXPECT_EQ(readHomeSetting(), c.home) << c.file;
+    }
 }
 
 TEST_F(EventLoopTest, IconHitRectanglesLeaveOutTheLeftAndTopLines) {

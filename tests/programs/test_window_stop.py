@@ -292,7 +292,7 @@ class Stopping(winlib.ProgramTest):
                 # Ended by the signal itself, as whoever sent it expects.
                 self.assertEqual(r.wait_exit(5), -sig)
                 self.assert_nothing_left(wget, tmp)
-                r.close()
+                r.wait_window_gone()
 
     def test_nuva_shot_ended_during_a_transfer_leaves_nothing(self):
         tmp = self.private_tmp()

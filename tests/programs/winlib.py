@@ -148,7 +148,6 @@ class Running:
         self.proc = subprocess.Popen(argv, cwd=cwd, env=environment, stdin=subprocess.DEVNULL,
                                      stdout=self.out, stderr=self.err)
         self.wid = None
-        self.closed = False
 
     @property
     def pid(self):
@@ -188,31 +187,33 @@ class Running:
         return self.err.read().decode(errors="replace")
 
     def kill(self):
+        """Kills the program if it still runs, and waits for its window to
+        go (see wait_window_gone)."""
         if self.alive():
             self.proc.send_signal(signal.SIGKILL)
             self.proc.wait()
+            self.wait_window_gone()
+
+    def wait_window_gone(self):
+        """Waits until the window of the program, which has ended, is
+        destroyed: the server does that only once it notices the connection
+        closed, and the next program's search for its own window must not
+        find this one. Asked by the window's id, since a search by name can
+        miss a window that is being destroyed meanwhile; so call it before
+        another program starts, which may be given the same id."""
+        if self.wid is None or self.xvfb.proc.poll() is not None:
+            return
+
+        def gone():
+            done = subprocess.run(["xdotool", "getwindowname", str(self.wid)], env=self.xvfb.env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
+            return done.returncode != 0
+        wait_until(gone, 5, "the ended program's window to go")
 
     def close(self):
-        """Kills the program if it still runs, and waits for its window to
-        go: the server removes the window of a program that has ended only
-        once it notices the connection closed, and the next program's
-        search for its own window must not find this one. Once only: a
-        later program may be given the same window id."""
-        if self.closed:
-            return
-        self.closed = True
         self.kill()
-        if self.wid is not None and self.xvfb.proc.poll() is None:
-            wait_until(self.window_gone, 5, "the ended program's window to go")
         self.out.close()
         self.err.close()
-
-    def window_gone(self):
-        """Whether the window is destroyed, asked by its id: a search by
-        name can miss a window that is being destroyed meanwhile."""
-        done = subprocess.run(["xdotool", "getwindowname", str(self.wid)], env=self.xvfb.env,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
-        return done.returncode != 0
 
     # -- input, all in client-area coordinates of the program's window
 

@@ -1,0 +1,10 @@
+// The one way the browser tells the reader that something they asked for
+// failed: a band over the lower part of the page, where the download
+// message stands, in its colours and size. The page comes back over it with
+// the next render, so it never hides a link for longer than one look.
+#pragma once
+#include <string>
+
+// The headline on the first line; a detail, when given, on a second line
+// below it, smaller when it would not fit at the headline's size.
+void showNotice(const std::string& headline, const std::string& detail = {});
