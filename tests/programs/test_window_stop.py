@@ -307,6 +307,28 @@ class Stopping(winlib.ProgramTest):
         self.assertEqual(proc.wait(5), -signal.SIGTERM)
         self.assert_nothing_left(wget, tmp)
 
+    def test_signal_to_a_second_window_removes_its_own_fetch_files(self):
+        """A second window in a folder fetches into files of its own, which
+        go when it ends, also when a signal ends it."""
+        tmp = self.private_tmp()
+        first = self.start_in({"home.vek": vek(["$The first window.", "|"])}, "home.vek", tmp)
+        logs = tempfile.mkdtemp(prefix="nuva-logs-")
+        self._dirs.append(logs)
+        with open(os.path.join(first.cwd, "SYS", "VEK.INI"), "w") as f:
+            f.write(self.halfway.url + "/whole.vek\r\n")
+        second = winlib.Running(self.xvfb, [winlib.program("nuva")], first.cwd, env={"TMPDIR": tmp},
+                                logs=logs)
+        self._running.append(second)
+        page = os.path.join(first.cwd, "SYS", "VEKT00-1.VEK")
+        whole = self.halfway.bodies["/whole.vek"]
+        winlib.wait_until(lambda: os.path.exists(page) and open(page, "rb").read() == whole, 10,
+                          "the second window's page")
+        second.proc.send_signal(signal.SIGTERM)
+        self.assertEqual(second.wait_exit(5), -signal.SIGTERM)
+        self.assertEqual([n for n in os.listdir(os.path.join(first.cwd, "SYS")) if n.startswith("VEKT0")
+                          and n.endswith("-1.VEK")], [], "the second window's fetch files stayed")
+        self.assertTrue(first.alive())
+
     def test_signal_while_idle_ends_it(self):
         tmp = self.private_tmp()
         r = self.start_in({"home.vek": vek(["$Idle.", "|"])}, "home.vek", tmp)
