@@ -8,6 +8,7 @@
 #include "app/browser.h"
 #include "app/window_layout.h"
 #include "app/settings.h"
+#include "base/file_watch.h"
 #include "base/numbers.h"
 #include "base/strings.h"
 #include "base/timer.h"
@@ -132,16 +133,53 @@ bool refreshDue() {
     return page.refreshAt > 0 && floorToInt(timerSeconds()) > page.refreshAt;
 }
 
+// The file of the local page on screen, watched so that the page can be
+// drawn again when it changes on disk, as a scroll to the same row would
+// draw it. A file rewritten all the time is drawn at most once every
+// kRedrawGapSeconds, so that drawing never crowds out input, and a change
+// still shows within that gap.
+constexpr double kRedrawGapSeconds = 0.25;
+struct PageFileWatch {
+    std::string watched;           // "" when the page on screen has no file to watch
+    bool redrawDue = false;        // changed since it was last drawn
+    double lastRedraw = -1e9;      // timerSeconds of that drawing
+};
+PageFileWatch fileWatch;
+
+// A remote page, and with it its fragments, is never read again by itself.
+void followPageFile() {
+    const std::string file = isRemote(page.location) ? "" : page.location;
+    if (file == fileWatch.watched) return;
+    takeWatchedFileChange();  // about the file before
+    watchFile(file);
+    fileWatch.watched = file;
+    fileWatch.redrawDue = false;
+}
+
+void redrawChangedPage() {
+    if (takeWatchedFileChange()) fileWatch.redrawDue = true;
+    if (!fileWatch.redrawDue || timerSeconds() < fileWatch.lastRedraw + kRedrawGapSeconds) return;
+    fileWatch.redrawDue = false;
+    fileWatch.lastRedraw = timerSeconds();
+    renderPageAgain();
+}
+
+// Milliseconds from now until timerSeconds reaches `due`, at least 0.
+int millisecondsUntil(double due) {
+    return int(std::clamp(std::ceil((due - timerSeconds()) * 1000.0), 0.0, double(INT32_MAX)));
+}
+
 // Milliseconds to sleep after a pass: none while keys wait, until input
 // alone when nothing is due, never past the moment a pending timed refresh
-// falls due (the first whole second after refreshAt), and briefly while the
-// left button is held.
+// falls due (the first whole second after refreshAt) or a changed page file
+// may be drawn, and briefly while the left button is held.
 int idleWait(bool keyWasRead) {
     if (keyWasRead) return 0;
     int wait = kUntilInput;
-    if (page.refreshAt > 0) {
-        const double due = double(page.refreshAt) + 1.0 - timerSeconds();
-        wait = int(std::clamp(std::ceil(due * 1000.0), 0.0, double(INT32_MAX)));
+    if (page.refreshAt > 0) wait = millisecondsUntil(double(page.refreshAt) + 1.0);
+    if (fileWatch.redrawDue) {
+        const int redraw = millisecondsUntil(fileWatch.lastRedraw + kRedrawGapSeconds);
+        wait = wait < 0 ? redraw : std::min(wait, redraw);
     }
     if (page.mouseButtons == 1 && (wait < 0 || wait > kHeldWaitMs)) wait = kHeldWaitMs;
     return wait;
@@ -180,6 +218,7 @@ void settleAfterStop() {
 }  // namespace
 
 void runEventLoop() {
+    fileWatch = PageFileWatch();
     settleAfterStop();  // start-up's own fetches
     for (;;) {
         // Escape stops the transfers of the pass it is pressed in, and no
@@ -188,6 +227,8 @@ void runEventLoop() {
         const bool keyWasRead = runPass();
         settleAfterStop();
         if (isKeyDown(kEscapeScanCode)) return;
+        followPageFile();
+        redrawChangedPage();
         const int wait = idleWait(keyWasRead);
         if (wait != 0) waitForInput(wait);
     }

@@ -1,5 +1,8 @@
 // nuva-shot: renders a page exactly as the browser's window shows it, without
 // a display, and writes the whole surface to a PNG file.
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +11,7 @@
 
 #include "app/window_layout.h"
 #include "app/shared_folder.h"
+#include "app/shot_warnings.h"
 #include "app/user_folder.h"
 #include "base/sudden_exit.h"
 #include "document/page_state.h"
@@ -80,6 +84,9 @@ void reportNoFont() {
 int main(int argc, char** argv) {
     // A signal ends a transfer under way with the program.
     exitSuddenlyOnSignals();
+    // A reader of the picture or the warnings that goes away makes a write
+    // fail with a message, instead of ending the program without a word.
+    signal(SIGPIPE, SIG_IGN);
     ShotOptions options;
     if (!parseOptions(argc, argv, options)) {
         std::fputs(kUsage, stderr);
@@ -95,14 +102,21 @@ int main(int argc, char** argv) {
     claimFetchFiles();
     openSurface(options.large ? 640 : 495, options.large ? 480 : 430);
     drawWindowLayout();
+    warnIfPageUnreadable(options.location);
+    startTransferWarnings();
     navigate(options.location);
     if (options.mode == ShotOptions::Scroll) scrollDown(options.rows);
     if (options.mode == ShotOptions::Jump) {
         page.scrollRow = int32_t(options.rows / kScrollStep * kScrollStep);
         renderPage();
     }
+    endTransferWarnings();
     std::string error;
-    if (!writeSurfacePng(options.output, error, std::max(options.zoom, 1))) {
+    const int zoom = std::max(options.zoom, 1);
+    const bool written = options.output == "-"
+                             ? writeSurfacePngTo(STDOUT_FILENO, "standard output", error, zoom)
+                             : writeSurfacePng(options.output, error, zoom);
+    if (!written) {
         // The error already names the file and the reason.
         std::fprintf(stderr, "nuva-shot: %s\n", error.c_str());
         return 1;

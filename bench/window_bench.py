@@ -8,6 +8,14 @@ Idle: the browser sits on its home page for 10 s; utime + stime from
 /proc/PID/stat (and the window thread's own from /proc/PID/task/PID/stat),
 and the wake-ups of all its threads, counted as the voluntary and
 involuntary context switches in /proc/PID/task/*/status.
+Scroll latency: on a page whose rows are blocks of changing colour, from
+the moment `xdotool key Down` or `xdotool click 5` (one wheel notch down)
+starts until a pixel of the first row changes, alternating the two.
+Saved page: the page on screen is the blocks page; from the moment its file
+is rewritten with the colours moved on by one until the first row changes
+on screen. Then the file is rewritten 100 times a second for 5 s: how many
+times a second the window shows a new version (sampling the pixel), and the
+press latency on "Go" meanwhile.
 Press latency: the pointer rests on "Go", whose outline turns light blue as
 soon as the press is seen; from the moment `xdotool mousedown` starts, one
 pixel of that outline is read again and again straight from the X server
@@ -21,6 +29,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -39,6 +48,11 @@ GO_EDGE = (351, 425)     # a pixel of its outline
 LIGHT_BLUE = winlib.PALETTE[9]
 PRESSES = 10
 ZOOMS = (1, 4)
+# Every row a run of full blocks in its own colour: one scroll step (16 rows,
+# 16 mod 15 = 1) changes the colour of every row on the screen.
+BLOCKS_PAGE = "".join("#%d\n$%s\n|\n" % (1 + n % 15, "\xdb" * 10) for n in range(600))
+BLOCK_PIXEL = (5, 3)     # inside the first row's first block
+STEPS = 10
 
 
 def cpu_ticks(path):
@@ -128,6 +142,92 @@ def press_latency(r, zoom):
     return delays
 
 
+def scroll_latency(xvfb, zoom):
+    """Seconds until the first row changes, for Down presses and wheel
+    notches, taken in turn."""
+    work = winlib.prepare_dir({"blocks.vek": BLOCKS_PAGE}, ini="blocks.vek")
+    r = winlib.Running(xvfb, [winlib.program("nuva")], work, env={"NUVA_ZOOM": str(zoom)})
+    try:
+        r.wait_window()
+        reader = PixelReader(xvfb.display)
+        pixel = lambda: reader.pixel(r.wid, BLOCK_PIXEL[0] * zoom, BLOCK_PIXEL[1] * zoom)  # noqa: E731
+        seconds_until(lambda: pixel() == rgb_value(winlib.PALETTE[1]), time.monotonic(), 10)
+        r.move(200 * zoom, 200 * zoom)
+        delays = {"Down": [], "notch": []}
+        for step in range(2 * STEPS):
+            kind = "Down" if step % 2 == 0 else "notch"
+            argv = ["xdotool", "key", "Down"] if kind == "Down" else ["xdotool", "click", "5"]
+            before = pixel()
+            begun = time.monotonic()
+            subprocess.Popen(argv, env=xvfb.env)
+            delays[kind].append(seconds_until(lambda: pixel() != before, begun))
+            time.sleep(0.1)
+        r.hold_key("Escape")
+        r.wait_exit(5)
+        return delays
+    finally:
+        r.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def blocks_page(shift):
+    return "".join("#%d\n$%s\n|\n" % (1 + (n + shift) % 15, "\xdb" * 10) for n in range(60))
+
+
+def write_page(path, text):
+    with open(path, "w", encoding="latin-1") as f:
+        f.write(text)
+
+
+def saved_page(xvfb):
+    """Seconds from each save until the window shows it; versions shown a
+    second and press latencies while the file is rewritten 100 times a
+    second."""
+    work = winlib.prepare_dir({"blocks.vek": blocks_page(0)}, ini="blocks.vek")
+    path = os.path.join(work, "blocks.vek")
+    r = winlib.Running(xvfb, [winlib.program("nuva")], work)
+    try:
+        r.wait_window()
+        reader = PixelReader(xvfb.display)
+        pixel = lambda: reader.pixel(r.wid, BLOCK_PIXEL[0], BLOCK_PIXEL[1])  # noqa: E731
+        seconds_until(lambda: pixel() == rgb_value(winlib.PALETTE[1]), time.monotonic(), 10)
+        time.sleep(0.5)
+        delays = []
+        for shift in range(1, STEPS + 1):
+            before = pixel()
+            begun = time.monotonic()
+            write_page(path, blocks_page(shift))
+            delays.append(seconds_until(lambda: pixel() != before, begun))
+            time.sleep(0.3)
+        stop = threading.Event()
+
+        def rewrite():
+            shift = 0
+            while not stop.is_set():
+                shift += 1
+                write_page(path, blocks_page(shift))
+                time.sleep(0.01)
+        writer = threading.Thread(target=rewrite)
+        writer.start()
+        try:
+            shown, last, t0 = 0, pixel(), time.monotonic()
+            while time.monotonic() - t0 < 5.0:
+                now = pixel()
+                shown += now != last
+                last = now
+            r.move(*GO)
+            presses = press_latency(r, 1)
+        finally:
+            stop.set()
+            writer.join()
+        r.hold_key("Escape")
+        r.wait_exit(5)
+        return delays, shown / 5.0, presses
+    finally:
+        r.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def ms(values):
     return "median %.1f ms (min %.1f, max %.1f)" % (
         statistics.median(values) * 1000, min(values) * 1000, max(values) * 1000)
@@ -155,6 +255,10 @@ def measure(zoom):
         print("  (one xdotool run alone takes %s)" % ms(started))
         r.hold_key("Escape")
         r.wait_exit(5)
+        scrolls = scroll_latency(xvfb, zoom)
+        print("  Down until the page moves on screen, %d presses: %s" % (STEPS, ms(scrolls["Down"])))
+        print("  wheel notch until the page moves on screen, %d notches: %s (goal: no slower than Down)"
+              % (STEPS, ms(scrolls["notch"])))
     finally:
         r.close()
         xvfb.stop()
@@ -165,6 +269,15 @@ def main():
     winlib.require_xvfb()
     for zoom in ZOOMS:
         measure(zoom)
+    xvfb = winlib.Xvfb()
+    try:
+        delays, shown, presses = saved_page(xvfb)
+        print("page file saved:")
+        print("  save until the window shows it, %d saves: %s (goal: under 500 ms)" % (STEPS, ms(delays)))
+        print("  rewritten 100 times a second: %.1f versions shown a second (goal: a few), "
+              "press until pixels change meanwhile: %s" % (shown, ms(presses)))
+    finally:
+        xvfb.stop()
 
 
 if __name__ == "__main__":

@@ -15,10 +15,12 @@ std::string pageFile() {
     return isRemote(page.location) ? fetchedPageFile() : page.location;
 }
 
-// Clears what lies below the end of a page that ends inside the window.
-void finishPass(const PassLayout& pass, bool endOfFile) {
+// Clears what lies below the end of a page that ends inside the window,
+// and with `emptyAbove` the whole window when the page ends above it.
+void finishPass(const PassLayout& pass, bool endOfFile, bool emptyAbove) {
     if (!endOfFile || !pass.drawing) {
         page.atEnd = 0;
+        if (endOfFile && emptyAbove) fillBox(kPageWindow, pass.fillColour);
         return;
     }
     page.atEnd = 1;
@@ -26,9 +28,7 @@ void finishPass(const PassLayout& pass, bool endOfFile) {
     if (pass.row <= kWindowRows - 2) fillBox(rowsBelow(pass.row), pass.fillColour);
 }
 
-}  // namespace
-
-void renderPage() {
+void renderPass(bool emptyAbove) {
     FileHandle file;
     openFile(file, pageFile(), FileMode::Input);
     resetForPass();
@@ -43,9 +43,15 @@ void renderPage() {
             carryOutRecord(pass, line);
         } while (!pass.stopped && !atEndOfFile(file));
     }
-    finishPass(pass, atEndOfFile(file));
+    finishPass(pass, atEndOfFile(file), emptyAbove);
     closeFile(file);
 }
+
+}  // namespace
+
+void renderPage() { renderPass(false); }
+
+void renderPageAgain() { renderPass(true); }
 
 bool isRemote(const std::string& location) {
     // Only this exact lower-case prefix: "HTTP://x" is a local path.

@@ -3,6 +3,11 @@
 
 // One rendering pass over the current page, from its first record.
 void renderPage();
+// The same pass, for a page whose file changed under the window: a page
+// that now ends above scrollRow, whose pass draws nothing, leaves the
+// window empty in the colours it ended with, as a missing file shows,
+// where renderPage would leave what the old file drew.
+void renderPageAgain();
 
 // A remote location's page is fetched into fetchedPageFile() and read from
 // there.

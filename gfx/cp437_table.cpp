@@ -51,3 +51,5 @@ unsigned char cp437FromUnicode(uint32_t codePoint) {
     }
     return 0;
 }
+
+uint32_t unicodeFromCp437(unsigned char byte) { return kUnicodeOfByte[byte]; }

@@ -2,12 +2,16 @@
 
 #include "base/strings.h"
 #include "document/page_state.h"
+#include "gfx/cp437.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
 
 namespace {
 constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
+constexpr int kPaste = 22;  // Ctrl+V, or Shift+Insert
+constexpr int kCopy = 3;    // Ctrl+C, or Ctrl+Insert
+constexpr int32_t kMiddleButton = 4;
 // Only a key or the mouse can end or change the box, and either wakes it.
 constexpr int kUntilInput = -1;
 
@@ -25,6 +29,26 @@ bool insideInterior(const EditBox& box) {
     return box.x1 < page.mouseX && page.mouseX < box.x2 && box.y < page.mouseY &&
            page.mouseY < box.y + 9;
 }
+
+// What pasting `utf8` types: its first line, each character as typing it
+// would give, and of that only what typing can put in the box. A control
+// character types nothing (Tab is a key of its own, which the box ignores).
+std::string pastedKeys(const std::string& utf8) {
+    std::string line;
+    for (const char c : utf8.substr(0, utf8.find_first_of("\r\n")))
+        if (static_cast<unsigned char>(c) >= 32 && c != 127) line += c;
+    std::string keys;
+    for (const char c : cp437FromUtf8(line))
+        if (c >= 32 && c <= 126) keys += c;
+    return keys;
+}
+
+// Appends what pasting the selection types; true when that changed the text.
+bool paste(std::string& edited, Selection which) {
+    const std::string keys = pastedKeys(clipboardText(which));
+    edited += keys;
+    return !keys.empty();
+}
 }  // namespace
 
 std::string editField(int x1, int y, int x2, const std::string& text, int32_t fillColour,
@@ -32,6 +56,7 @@ std::string editField(int x1, int y, int x2, const std::string& text, int32_t fi
     const EditBox box{x1, y, x2, (x2 - x1) / 6, fillColour, textColour};
     std::string edited = text;
     show(box, edited);
+    bool middleWasDown = false;
     for (;;) {
         const std::string key = readKey();
         if (!key.empty()) {
@@ -43,10 +68,18 @@ std::string editField(int x1, int y, int x2, const std::string& text, int32_t fi
             } else if (code >= 32 && code <= 126) {
                 edited += key;
                 show(box, edited);
+            } else if (code == kPaste) {
+                if (paste(edited, Selection::Clipboard)) show(box, edited);
+            } else if (code == kCopy) {
+                setClipboardText(utf8FromCp437(edited));
             }
         }
         pollMouseState();
         if (page.mouseButtons == 1 && !insideInterior(box)) break;
+        const bool middleDown = page.mouseButtons > 0 && (page.mouseButtons & kMiddleButton);
+        if (middleDown && !middleWasDown && insideInterior(box) && paste(edited, Selection::Primary))
+            show(box, edited);
+        middleWasDown = middleDown;
         if (key.empty()) waitForInput(kUntilInput);
     }
     return edited;

@@ -12,6 +12,11 @@ const int pollLimit = 1000000;
 
 std::function<void(int)> pollScript;
 int pollCount = 0;
+std::string clipboards[2];  // indexed by Selection
+
+std::string& clipboard(Selection which) { return clipboards[which == Selection::Primary]; }
+std::string readClipboard(Selection which) { return clipboard(which); }
+void writeClipboard(const std::string& utf8) { clipboard(Selection::Clipboard) = utf8; }
 
 void headlessBeforePoll() {
     ++pollCount;
@@ -30,6 +35,8 @@ void headlessBeforePoll() {
 constexpr SurfaceBackEnd headlessHooks() {
     SurfaceBackEnd hooks;
     hooks.beforePollMouse = headlessBeforePoll;
+    hooks.clipboardText = readClipboard;
+    hooks.setClipboardText = writeClipboard;
     return hooks;
 }
 constexpr SurfaceBackEnd kHeadlessBackEnd = headlessHooks();
@@ -43,10 +50,15 @@ void useHeadless() {
     resetInput();
     pollScript = nullptr;
     pollCount = 0;
+    clipboards[0].clear();
+    clipboards[1].clear();
 }
 
 void headlessTypeKey(const std::string& key) { queueKey(key); }
 void headlessSetKeyDown(int scanCode, bool down) { setKeyDown(scanCode, down); }
 void headlessSetMouse(MouseState state) { setMouseState(state); }
+void headlessFileChanged() { noteWatchedFileChange(); }
 void headlessOnPoll(std::function<void(int poll)> script) { pollScript = std::move(script); }
 int headlessPollCount() { return pollCount; }
+void headlessSetClipboard(Selection which, const std::string& utf8) { clipboard(which) = utf8; }
+std::string headlessClipboard(Selection which) { return clipboard(which); }

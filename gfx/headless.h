@@ -12,8 +12,14 @@ void useHeadless();
 void headlessTypeKey(const std::string& key);
 void headlessSetKeyDown(int scanCode, bool down);
 void headlessSetMouse(MouseState state);
+// As if the watched file had just changed on disk.
+void headlessFileChanged();
 // Called at the start of every pollMouse with the number of that poll
 // (1, 2, ...), before the mouse state is returned, so a test can script a
 // whole interaction: move the mouse, type keys, hold Escape, move the clock.
 void headlessOnPoll(std::function<void(int poll)> script);
 int headlessPollCount();
+// The in-memory clipboard, empty at useHeadless, which nobody but the
+// browser's own calls and the test see.
+void headlessSetClipboard(Selection which, const std::string& utf8);
+std::string headlessClipboard(Selection which);

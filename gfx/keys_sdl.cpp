@@ -1,6 +1,5 @@
 #include "gfx/keys_sdl.h"
 #include <cstdint>
-#include "gfx/cp437.h"
 
 namespace {
 
@@ -93,6 +92,9 @@ std::string keyEntry(const SDL_Keysym& k) {
     }
     const bool alt = k.mod & KMOD_ALT, ctrl = k.mod & KMOD_CTRL, shift = k.mod & KMOD_SHIFT;
     const SDL_Scancode code = (k.mod & KMOD_NUM) ? k.scancode : keypadAsCursor(k.scancode);
+    // The desktop's other paste and copy keys give the entries of Ctrl+V
+    // and Ctrl+C, which the text entry box acts on.
+    if (code == SDL_SCANCODE_INSERT && !alt && shift != ctrl) return shift ? "\x16" : "\x03";
     for (const ExtendedKey& x : kExtendedKeys)
         if (x.key == code) return extended(alt ? x.alt : ctrl ? x.ctrl : shift ? x.shift : x.plain);
     // Left Alt with a letter gives the letter's scan code, with a digit, "-"
@@ -105,16 +107,10 @@ std::string keyEntry(const SDL_Keysym& k) {
     return "";
 }
 
-std::string typedCp437(const char* utf8) {
-    std::string bytes;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
-    while (*p) {
-        uint32_t cp = *p++;
-        int more = cp >= 0xf0 ? 3 : cp >= 0xe0 ? 2 : cp >= 0xc0 ? 1 : 0;
-        if (more) cp &= 0x3f >> more;
-        for (; more > 0 && (*p & 0xc0) == 0x80; --more) cp = (cp << 6) | (*p++ & 0x3f);
-        const unsigned char b = cp437FromUnicode(cp);
-        bytes += char(b ? b : '?');
-    }
-    return bytes;
+WheelNotches wheelNotches(const SDL_MouseWheelEvent& wheel) {
+    // A desktop set to "natural" scrolling flips the sign; the reader's
+    // gesture still means what it means on every other window.
+    const int turn = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
+    if (turn == 0) return {};
+    return turn > 0 ? WheelNotches{extended(72), turn, 1} : WheelNotches{extended(80), -turn, -1};
 }

@@ -2,6 +2,7 @@
 // PC scan codes of the key-held flags. Only SDL's key names and types are
 // used here, no SDL call, so the translation is tested without a window.
 #pragma once
+#include <SDL_events.h>
 #include <SDL_keyboard.h>
 #include <string>
 
@@ -14,9 +15,13 @@ int pcScanCode(SDL_Scancode code);
 // control character come from here since text events never carry them.
 std::string keyEntry(const SDL_Keysym& key);
 
-// Typed text (UTF-8, as text events carry it) as code page 437, one byte
-// per character, each byte a queue entry of its own: "?" for a character
-// code page 437 lacks or a sequence cut short. A stray continuation byte reads as the character
-// of its own value and an overlong form as the character it spells; text
-// events hold well-formed text, so neither is worth a check.
-std::string typedCp437(const char* utf8);
+// A wheel event as notches: the queue entry of the key one notch stands for
+// (Up away from the reader, Down towards) and how many notches, and the
+// change of the mouse's wheel counter, one per event; "", 0 and 0 for a
+// sideways turn.
+struct WheelNotches {
+    std::string key;
+    int count = 0;
+    int counterStep = 0;
+};
+WheelNotches wheelNotches(const SDL_MouseWheelEvent& wheel);

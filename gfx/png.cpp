@@ -1,6 +1,13 @@
-// The surface as an RGB PNG, for screenshots and tests. The image goes to a
+// The surface as a PNG, for screenshots and tests. The surface holds 16
+// colours, so the picture is written as it is held: a 16-entry palette and
+// 4 bits a pixel, rows unfiltered. Row filters only pay for photographs;
+// here they and the compressor's search for them cost far more time than
+// they save bytes.
+//
+// A regular file gets the picture whole or not at all: it goes to a
 // temporary file beside the target and is renamed over it only when
-// complete, so a failure never leaves a partial picture under the real name.
+// complete. Anything else that already exists (a FIFO, a device) is written
+// in place and never replaced.
 #include "gfx/png.h"
 #include <png.h>
 #include <algorithm>
@@ -8,6 +15,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -16,6 +24,12 @@
 #include "gfx/zoom.h"
 
 namespace {
+
+constexpr int kColours = 16;
+// Long runs of one colour and short repeated glyph shapes: a middle level
+// finds nearly all the matches the highest one does (the demo home page
+// comes out 1% larger than at level 9) for a small part of the work.
+constexpr int kCompressionLevel = 5;
 
 struct PngFailure {
     std::string message;
@@ -38,16 +52,25 @@ std::vector<uint8_t> surfaceColours(int& width, int& height) {
     return s.pixels;
 }
 
-// One zoomed row of colour numbers as RGB bytes.
-void rgbRow(const uint8_t* colours, int width, int zoom, std::vector<uint8_t>& zoomed,
-            std::vector<uint8_t>& rgb) {
+// One zoomed row as palette indices, two to a byte, the left one in the high
+// half. Colour numbers past the palette show black, as on the screen.
+void packRow(const uint8_t* colours, int width, int zoom, std::vector<uint8_t>& zoomed,
+             std::vector<uint8_t>& packed) {
     zoomRow(colours, width, zoom, zoomed.data());
-    for (size_t n = 0; n < zoomed.size(); ++n) {
-        const Rgb c = paletteColour(zoomed[n]);
-        rgb[3 * n] = c.r;
-        rgb[3 * n + 1] = c.g;
-        rgb[3 * n + 2] = c.b;
+    auto index = [](uint8_t colour) { return colour < kColours ? colour : uint8_t(0); };
+    const size_t pixels = zoomed.size();
+    for (size_t n = 0; n + 1 < pixels; n += 2)
+        packed[n / 2] = uint8_t(index(zoomed[n]) << 4 | index(zoomed[n + 1]));
+    if (pixels % 2) packed.back() = uint8_t(index(zoomed.back()) << 4);
+}
+
+void setPalette(png_structp png, png_infop info) {
+    png_color palette[kColours];
+    for (int n = 0; n < kColours; ++n) {
+        const Rgb c = paletteColour(uint8_t(n));
+        palette[n] = {c.r, c.g, c.b};
     }
+    png_set_PLTE(png, info, palette, kColours);
 }
 
 // `png` and `info` are not changed after setjmp, so they are still valid
@@ -55,7 +78,7 @@ void rgbRow(const uint8_t* colours, int width, int zoom, std::vector<uint8_t>& z
 // the jump skips the destructors of anything made after.
 bool encode(FILE* out, const std::vector<uint8_t>& colours, int width, int height, int zoom,
             PngFailure& failure) {
-    std::vector<uint8_t> zoomed(size_t(width) * zoom), rgb(zoomed.size() * 3);
+    std::vector<uint8_t> zoomed(size_t(width) * zoom), packed((zoomed.size() + 1) / 2);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
     if (!png) {
         failure.message = "out of memory";
@@ -68,43 +91,30 @@ bool encode(FILE* out, const std::vector<uint8_t>& colours, int width, int heigh
         return false;
     }
     png_init_io(png, out);
-    png_set_IHDR(png, info, png_uint_32(width * zoom), png_uint_32(height * zoom), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, kCompressionLevel);
+    png_set_IHDR(png, info, png_uint_32(width * zoom), png_uint_32(height * zoom), 4,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    setPalette(png, info);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
-        rgbRow(&colours[size_t(y) * width], width, zoom, zoomed, rgb);
-        for (int copy = 0; copy < zoom; ++copy) png_write_row(png, rgb.data());
+        packRow(&colours[size_t(y) * width], width, zoom, zoomed, packed);
+        for (int copy = 0; copy < zoom; ++copy) png_write_row(png, packed.data());
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
 }
 
-}  // namespace
-
-bool writeSurfacePng(const std::string& path, std::string& error, int zoom) {
-    int width = 0, height = 0;
-    const std::vector<uint8_t> colours = surfaceColours(width, height);
-    if (width <= 0 || height <= 0) {
-        error = "cannot write " + path + ": the surface is not open";
-        return false;
-    }
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(&temp[0]);
-    if (fd < 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    // mkstemp makes the file private; give it the mode a plain create would.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    FILE* out = fdopen(fd, "wb");
+// Encodes into `fd`, which stays open; false with the reason in `message`.
+bool encodeInto(int fd, const std::vector<uint8_t>& colours, int width, int height, int zoom,
+                std::string& message) {
+    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    FILE* out = copy < 0 ? nullptr : fdopen(copy, "wb");
     if (!out) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        close(fd);
-        unlink(temp.c_str());
+        message = std::strerror(errno);
+        if (copy >= 0) close(copy);
         return false;
     }
     PngFailure failure;
@@ -117,13 +127,76 @@ bool writeSurfacePng(const std::string& path, std::string& error, int zoom) {
         ok = false;
         failure.message = std::strerror(errno);
     }
+    message = failure.message;
+    return ok;
+}
+
+// The picture through a temporary file renamed over `path` once whole.
+bool replaceFile(const std::string& path, const std::vector<uint8_t>& colours, int width,
+                 int height, int zoom, std::string& message) {
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(&temp[0]);
+    if (fd < 0) {
+        message = std::strerror(errno);
+        return false;
+    }
+    // mkstemp makes the file private; give it the mode a plain create would.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    bool ok = encodeInto(fd, colours, width, height, zoom, message);
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        message = std::strerror(errno);
+    }
     if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
         ok = false;
-        failure.message = std::strerror(errno);
+        message = std::strerror(errno);
     }
-    if (!ok) {
-        unlink(temp.c_str());
-        error = "cannot write " + path + ": " + failure.message;
+    if (!ok) unlink(temp.c_str());
+    return ok;
+}
+
+// The picture into something that exists and is no regular file. Opening
+// a FIFO waits for its reader, as any writer to it does.
+bool writeInPlace(const std::string& path, const std::vector<uint8_t>& colours, int width,
+                  int height, int zoom, std::string& message) {
+    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        message = std::strerror(errno);
+        return false;
     }
+    bool ok = encodeInto(fd, colours, width, height, zoom, message);
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        message = std::strerror(errno);
+    }
+    return ok;
+}
+
+}  // namespace
+
+bool writeSurfacePng(const std::string& path, std::string& error, int zoom) {
+    int width = 0, height = 0;
+    const std::vector<uint8_t> colours = surfaceColours(width, height);
+    if (width <= 0 || height <= 0) {
+        error = "cannot write " + path + ": the surface is not open";
+        return false;
+    }
+    struct stat info;
+    const bool inPlace = stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+    std::string message;
+    const bool ok = inPlace ? writeInPlace(path, colours, width, height, zoom, message)
+                            : replaceFile(path, colours, width, height, zoom, message);
+    if (!ok) error = "cannot write " + path + ": " + message;
+    return ok;
+}
+
+bool writeSurfacePngTo(int fd, const std::string& name, std::string& error, int zoom) {
+    int width = 0, height = 0;
+    const std::vector<uint8_t> colours = surfaceColours(width, height);
+    std::string message = "the surface is not open";
+    const bool ok = width > 0 && height > 0 && encodeInto(fd, colours, width, height, zoom, message);
+    if (!ok) error = "cannot write " + name + ": " + message;
     return ok;
 }

@@ -20,10 +20,18 @@ constexpr int kEscapeScanCode = 1;
 // milliseconds.
 std::atomic<bool> stopAsked{false};
 
+// One place in the key queue: a key, or the notches of one wheel turn in one
+// direction, which `count` readKey calls give out one by one.
+struct QueuedKey {
+    std::string key;
+    int count = 1;
+    bool wheel = false;
+};
+
 struct InputState {
     std::mutex lock;
     std::condition_variable arrived;
-    std::deque<std::string> keys;
+    std::deque<QueuedKey> keys;
     bool keyDown[128] = {};
     MouseState mouse;
     // From the logic's entering a wait until its next poll (or until it takes
@@ -33,7 +41,8 @@ struct InputState {
     bool tapKept = false;
     MouseState tap;                // the mouse as the kept press left it
     int32_t tapButtons = 0;        // the buttons that press put down
-    size_t keysBeforeTap = 0;      // keys queued before the press, not yet read
+    size_t keysBeforeTap = 0;      // readKey results queued before the press, not yet read
+    bool fileChanged = false;      // the watched file changed since the logic last asked
     uint64_t events = 0;           // counts every input fed by a back end
     uint64_t eventsSeen = 0;       // `events` when the logic last looked
 };
@@ -197,23 +206,44 @@ uint8_t surfacePixel(int x, int y) {
     return s.pixels[size_t(y) * s.width + x];
 }
 
+namespace {
+// With the input lock held: a new place at the back, the oldest dropped
+// when all are taken.
+void pushKey(InputState& in, QueuedKey entry) {
+    if (in.keys.size() >= kKeyQueueSize) {
+        in.keysBeforeTap -= std::min(in.keysBeforeTap, size_t(in.keys.front().count));
+        in.keys.pop_front();
+    }
+    in.keys.push_back(std::move(entry));
+    noteInput(in);
+}
+}  // namespace
+
 void queueKey(const std::string& key) {
     InputState& in = input();
     std::lock_guard<std::mutex> guard(in.lock);
-    if (in.keys.size() >= kKeyQueueSize) {
-        in.keys.pop_front();
-        if (in.keysBeforeTap > 0) --in.keysBeforeTap;
+    pushKey(in, QueuedKey{key, 1, false});
+}
+
+void queueWheelNotches(const std::string& key, int notches) {
+    if (notches <= 0) return;
+    InputState& in = input();
+    std::lock_guard<std::mutex> guard(in.lock);
+    if (!in.keys.empty() && in.keys.back().wheel && in.keys.back().key == key) {
+        in.keys.back().count += notches;
+        noteInput(in);
+    } else {
+        pushKey(in, QueuedKey{key, notches, true});
     }
-    in.keys.push_back(key);
-    noteInput(in);
 }
 
 std::string readKey() {
     InputState& in = input();
     std::lock_guard<std::mutex> guard(in.lock);
     if (in.keys.empty()) return {};
-    std::string key = std::move(in.keys.front());
-    in.keys.pop_front();
+    QueuedKey& front = in.keys.front();
+    std::string key = front.key;
+    if (--front.count == 0) in.keys.pop_front();
     // The logic now acts on the key, and may change the page, before it
     // polls again: a press from here on is made while it is busy, and a
     // kept press made before this key was typed would act on a page it
@@ -259,7 +289,8 @@ void setMouseState(MouseState state) {
         in.tapKept = true;
         in.tap = state;
         in.tapButtons = now & ~held;
-        in.keysBeforeTap = in.keys.size();
+        in.keysBeforeTap = 0;
+        for (const QueuedKey& k : in.keys) in.keysBeforeTap += size_t(k.count);
     }
     in.mouse = state;
     noteInput(in);
@@ -290,6 +321,7 @@ void resetInput() {
     std::fill(std::begin(in.keyDown), std::end(in.keyDown), false);
     in.mouse = MouseState();
     in.listening = false;
+    in.fileChanged = false;
     forgetTap(in);
     stopAsked = false;
     noteInput(in);
@@ -298,6 +330,31 @@ void resetInput() {
 bool stopRequested() { return stopAsked; }
 
 void clearStopRequest() { stopAsked = false; }
+
+void noteWatchedFileChange() {
+    InputState& in = input();
+    std::lock_guard<std::mutex> guard(in.lock);
+    in.fileChanged = true;
+    noteInput(in);
+}
+
+bool takeWatchedFileChange() {
+    InputState& in = input();
+    std::lock_guard<std::mutex> guard(in.lock);
+    const bool changed = in.fileChanged;
+    in.fileChanged = false;
+    return changed;
+}
+
+std::string clipboardText(Selection which) {
+    const SurfaceBackEnd* b = backEnd();
+    return b->clipboardText ? b->clipboardText(which) : std::string();
+}
+
+void setClipboardText(const std::string& utf8) {
+    const SurfaceBackEnd* b = backEnd();
+    if (b->setClipboardText) b->setClipboardText(utf8);
+}
 
 // Returns at once when a key is waiting or input arrived since the logic
 // last polled, so nothing fed just before the call is slept through.

@@ -39,6 +39,20 @@ MouseState pollMouse();
 bool stopRequested();
 void clearStopRequest();
 
+// The desktop's clipboard, UTF-8: what was copied last, or (Primary) the
+// text selected last, as X programs keep it. "" when there is none, and
+// always without a window.
+enum class Selection { Clipboard, Primary };
+std::string clipboardText(Selection which);
+// Offers text on the clipboard for as long as the program runs; nothing
+// without a window.
+void setClipboardText(const std::string& utf8);
+
+// Whether the file being watched (base/file_watch.h) changed since the last
+// call; each change is reported once. Only a window watches: elsewhere it
+// is always false.
+bool takeWatchedFileChange();
+
 // Sleeps until input arrives or `milliseconds` pass, whichever is first, so
 // polling loops need not burn a core; a negative time waits for input alone. A click made during the wait and
 // released before the next pollMouse is reported by that poll, once.

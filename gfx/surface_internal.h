@@ -37,6 +37,10 @@ void markRowsDirty(SurfaceBuffer& s, int top, int bottom);
 
 // Appends a key to the 15-entry queue, dropping the oldest when full.
 void queueKey(const std::string& key);
+// Queues `notches` wheel notches as that many readKey results of `key`. A
+// fast spin must not push typed keys out, nor lose notches to the queue's
+// bound: notches that follow notches of the same key share their place.
+void queueWheelNotches(const std::string& key, int notches);
 // Sets the held flag of a PC scan code; codes outside 0..127 are ignored.
 void setKeyDown(int scanCode, bool down);
 // Clears every held flag (the window became active or inactive).
@@ -44,6 +48,9 @@ void clearKeyFlags();
 // The mouse as the back end sees it now. A press made while the logic waits
 // for input stays visible to its next pollMouse even if released before it.
 void setMouseState(MouseState state);
+// The watched file changed: kept for takeWatchedFileChange, and it wakes a
+// waitForInput as input does.
+void noteWatchedFileChange();
 // Empties the key queue, clears the flags and sets the mouse to all -1.
 void resetInput();
 // Waits until queueKey/setKeyDown/setMouseState is called or the time
@@ -71,6 +78,10 @@ struct SurfaceBackEnd {
     // after the last takeDirtyRows took them all: the window has something
     // to show again. Null: nothing.
     void (*surfaceChanged)() = nullptr;
+    // The desktop's clipboard, as clipboardText and setClipboardText.
+    // Null: there is none ("", and nothing).
+    std::string (*clipboardText)(Selection which) = nullptr;
+    void (*setClipboardText)(const std::string& utf8) = nullptr;
 };
 // Makes `backEnd` (which must outlive the program) serve the surface calls.
 // Call before the logic starts; the headless one serves until then.

@@ -18,9 +18,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include "base/file_watch.h"
 #include "base/sudden_exit.h"
 #include "base/timer.h"
+#include "gfx/clipboard_sdl.h"
 #include "gfx/console_keys.h"
+#include "gfx/cp437.h"
+#include "gfx/desktop_x11.h"
 #include "gfx/keys_sdl.h"
 #include "gfx/palette.h"
 #include "gfx/surface_internal.h"
@@ -95,7 +99,7 @@ void handleEvent(WindowState& w, const SDL_Event& e) {
     case SDL_KEYUP: setKeyDown(pcScanCode(e.key.keysym.scancode), false); break;
     case SDL_TEXTINPUT:
         if (w.focused && !w.textBlocked)
-            for (const char c : typedCp437(e.text.text)) queueKey(std::string(1, c));
+            for (const char c : cp437FromUtf8(e.text.text)) queueKey(std::string(1, c));
         break;
     case SDL_MOUSEMOTION: w.x = e.motion.x; w.y = e.motion.y; publishMouse(w); break;
     case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP:
@@ -105,10 +109,13 @@ void handleEvent(WindowState& w, const SDL_Event& e) {
         else w.buttons &= ~buttonBit(e.button.button);
         publishMouse(w);
         break;
+    // The wheel scrolls the window under the pointer, active or not, as on
+    // the rest of the desktop: each notch is one Up or Down entry.
     case SDL_MOUSEWHEEL: {
-        const int step = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-        w.wheel += (step > 0) - (step < 0);
+        const WheelNotches notches = wheelNotches(e.wheel);
+        w.wheel += notches.counterStep;
         publishMouse(w);
+        queueWheelNotches(notches.key, notches.count);
         break;
     }
     default: break;
@@ -197,6 +204,8 @@ constexpr SurfaceBackEnd windowHooks() {
     hooks.open = askToOpen;
     hooks.waitForInput = waitForInputSignal;
     hooks.surfaceChanged = wakeMainThread;
+    hooks.clipboardText = windowClipboardText;
+    hooks.setClipboardText = setWindowClipboardText;
     return hooks;
 }
 constexpr SurfaceBackEnd kWindowBackEnd = windowHooks();
@@ -217,6 +226,24 @@ std::string captionFrom(const char* path) {
 std::string displayLostLine;
 
 int onDisplayLost(Display*) { exitSuddenly(displayLostLine.c_str(), 1); }
+
+// The zoom the reader or the desktop asks for, lowered until the window
+// fits the screen's usable area (saying so, since the reader asked).
+int chooseZoom(int width, int height) {
+    int zoom = zoomFromEnvironment(std::getenv("NUVA_ZOOM"), std::getenv("GDK_SCALE"));
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (zoom == 0) zoom = driver && !std::strcmp(driver, "x11") ? zoomFromResources(desktopResources()) : 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return zoom;
+    const int fits = zoomThatFits(zoom, width, height, usable.w, usable.h);
+    if (fits < zoom)
+        std::fprintf(stderr,
+                     "%s: at zoom %d the window would be %dx%d, larger than the screen's "
+                     "usable %dx%d; zoom %d instead\n",
+                     programName.c_str(), zoom, width * zoom, height * zoom, usable.w, usable.h,
+                     fits);
+    return fits;
+}
 
 bool createWindow(WindowState& w, int width, int height) {
     // With no display SDL would try every driver it has, noisily, and end
@@ -244,7 +271,7 @@ bool createWindow(WindowState& w, int width, int height) {
     }
     w.width = width;
     w.height = height;
-    w.zoom = zoomFromEnvironment(std::getenv("NUVA_ZOOM"), std::getenv("GDK_SCALE"));
+    w.zoom = chooseZoom(width, height);
     w.window = SDL_CreateWindow(programName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 width * w.zoom, height * w.zoom, SDL_WINDOW_SHOWN);
     w.staging = SDL_CreateRGBSurfaceWithFormat(0, width * w.zoom, height * w.zoom, 8, SDL_PIXELFORMAT_INDEX8);
@@ -282,14 +309,18 @@ int displayDescriptor(SDL_Window* window) {
     return ConnectionNumber(info.info.x11.display);
 }
 
-// Sleeps up to `milliseconds` (no limit when negative) for X or the logic;
-// true when the logic woke it.
+// Sleeps up to `milliseconds` (no limit when negative) for X, the logic or
+// the watched page file; true when the logic woke it.
 bool sleepForWork(int display, int milliseconds) {
     // Not on X (or no wake-up descriptor): look every kRefreshMs instead.
     const bool blind = display < 0 || wakeDescriptor < 0;
     if (blind && (milliseconds < 0 || milliseconds > kRefreshMs)) milliseconds = kRefreshMs;
-    pollfd ready[2] = {{wakeDescriptor, POLLIN, 0}, {display, POLLIN, 0}};
-    if (poll(ready, display < 0 ? 1 : 2, milliseconds) <= 0 || !(ready[0].revents & POLLIN)) return false;
+    // poll passes over a descriptor of -1.
+    pollfd ready[3] = {{wakeDescriptor, POLLIN, 0}, {display, POLLIN, 0}, {fileWatchDescriptor(), POLLIN, 0}};
+    if (poll(ready, 3, milliseconds) <= 0) return false;
+    // Told to the logic, whose event loop decides when to draw the page again.
+    if ((ready[2].revents & POLLIN) && takeFileChanges()) noteWatchedFileChange();
+    if (!(ready[0].revents & POLLIN)) return false;
     uint64_t count;
     (void)!read(wakeDescriptor, &count, sizeof count);
     return true;
@@ -306,6 +337,9 @@ void serviceWindow(WindowState& w) {
     double lastCopy = monotonicSeconds() - refresh, busyUntil = monotonicSeconds();
     bool changed = true;
     while (!logicDone) {
+        // First, so that the events SDL reads while it waits for the
+        // clipboard's owner are handled below.
+        serveClipboard();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             handleEvent(w, e);
@@ -340,6 +374,7 @@ void finishLogic() {
 int runWithWindow(int (*logic)(int argc, char** argv), int argc, char** argv) {
     programName = captionFrom(argc > 0 ? argv[0] : nullptr);
     wakeDescriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    setClipboardWaker(wakeMainThread);
     installBackEnd(&kWindowBackEnd);
     int result = 0;
     std::thread worker([&] {
@@ -359,6 +394,7 @@ int runWithWindow(int (*logic)(int argc, char** argv), int argc, char** argv) {
         handover.changed.notify_all();
         guard.unlock();
         if (opened) serviceWindow(w);
+        closeClipboard();
         closeWindow(w);
     } else {
         guard.unlock();

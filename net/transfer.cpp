@@ -101,6 +101,8 @@ void leaveEmpty(const std::string& outputName) {
 bool lastTransferStopped = false;
 
 TransferFunction transferFunction = nullptr;
+TransferObserver transferObserver = nullptr;
+std::string transferLog;
 
 // Whether wget wrote anything: it empties its output file when it starts,
 // so bytes there arrived in this transfer.
@@ -132,6 +134,11 @@ void setTransferFunction(TransferFunction transfer) { transferFunction = transfe
 
 bool transferStopped() { return lastTransferStopped; }
 
+void observeTransfers(TransferObserver observer, const std::string& logPath) {
+    transferObserver = observer;
+    transferLog = logPath;
+}
+
 TransferOutcome runDownloader(const std::string& outputName, const std::string& location,
                               TransferKind kind) {
     lastTransferStopped = false;
@@ -151,6 +158,7 @@ TransferOutcome runDownloader(const std::string& outputName, const std::string& 
     }
     ProgramRun run;
     run.arguments = {"wget", "--user-agent=NUVA/3", "--output-document=" + outputName};
+    if (transferObserver) run.arguments.push_back("--output-file=" + transferLog);
     // wget would read a location such as "-O/etc/x" as an option.
     if (!location.empty() && location[0] == '-') run.arguments.push_back("--");
     run.arguments.push_back(location);
@@ -162,5 +170,6 @@ TransferOutcome runDownloader(const std::string& outputName, const std::string& 
     const int status = runProgram(run);
     forgetSettings();
     lastTransferStopped = status == kProgramStopped;
+    if (transferObserver) transferObserver(outputName, location, status);
     return outcomeOf(status, outputName);
 }

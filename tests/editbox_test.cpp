@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/strings.h"
 #include "document/page_state.h"
 #include "gfx/editbox.h"
 #include "gfx/font.h"
@@ -123,5 +124,46 @@ TEST_F(EditBoxTest, KeysThatChangeNothingDrawNothing) {
     });
     EXPECT_EQ(editField(kX1, kY, kX2, "", 7, 0), "");
     EXPECT_EQ(surfacePixel(100, 424), 12);
+}
+// Ctrl+V (and Shift+Insert, which the window gives the same entry) types the
+// clipboard's first line as typing would: code page 437, only what typing
+// can put in the box, and all of it however long.
+TEST_F(EditBoxTest, PasteTypesTheClipboardsFirstLine) {
+    const std::string fiveThousand(5000, 'w');
+    struct Case { const char* name; std::string clipboard, result; };
+    const Case cases[] = {
+        {"a location", "http://a.b/c?d=1&e=~", "go:http://a.b/c?d=1&e=~"},
+        {"the first of several lines", "first.vek\r\nsecond.vek\n", "go:first.vek"},
+        {"a lone CR ends the line too", "one\rtwo", "go:one"},
+        {"what typing would drop", "\xc3\xa9\xe2\x82\xac\tx\x7f", "go:?x"},  // é € Tab x DEL
+        {"nothing", "", "go:"},
+        {"5000 characters", fiveThousand, "go:" + fiveThousand},
+    };
+    for (const Case& c : cases) {
+        headlessSetClipboard(Selection::Clipboard, c.clipboard);
+        headlessSetClipboard(Selection::Primary, "not this");
+        EXPECT_EQ(edit("go:", {{kUp, "\x16"}, {kUp, ""}}), c.result) << c.name;
+        EXPECT_EQ(shown(), rightChars(c.result, 58)) << c.name;
+    }
+}
+
+TEST_F(EditBoxTest, CopyPutsTheWholeTextOnTheClipboardAsUtf8) {
+    std::string sixty(60, 'x');
+    sixty += "\x82";  // é, from a link's target: the box shows only the end
+    headlessSetClipboard(Selection::Primary, "selected");
+    EXPECT_EQ(edit(sixty, {{kUp, "\x03"}, {kUp, ""}}), sixty);
+    EXPECT_EQ(headlessClipboard(Selection::Clipboard), std::string(60, 'x') + "\xc3\xa9");
+    EXPECT_EQ(headlessClipboard(Selection::Primary), "selected");
+}
+
+// A middle press inside the box pastes the text selected last, once however
+// long it is held; outside the box it neither pastes nor ends the edit.
+TEST_F(EditBoxTest, MiddleClickInsideTheBoxPastesTheSelection) {
+    const MouseState middle{100, 424, 0, 4}, middleOutside{480, 10, 0, 4};
+    headlessSetClipboard(Selection::Clipboard, "clipboard");
+    headlessSetClipboard(Selection::Primary, "sel\nected");
+    EXPECT_EQ(edit("", {{middle, ""}, {middle, ""}, {kUp, ""}, {middleOutside, ""}, {kUp, ""},
+                        {middle, "!"}, {kUp, ""}}),
+              "selsel!");
 }
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -29,6 +30,7 @@ struct Step {
     double clock = 0;     // 0: leave the clock as it is
     std::string special;  // a two-byte key, typed after `keys`
     int polls = 1;        // how many polls see this step
+    std::function<void()> before;  // run first, at this step's first poll
 };
 
 // The pointer outside the window, no button down.
@@ -81,6 +83,7 @@ protected:
             held.keys.clear();
             held.special.clear();
             held.clock = 0;
+            held.before = nullptr;
             for (int i = 1; i < step.polls; ++i) script.push_back(held);
         }
         headlessSetKeyDown(1, false);
@@ -93,6 +96,7 @@ protected:
                 return;
             }
             const Step& step = script[poll - 1];
+            if (step.before) step.before();
             for (char c : step.keys) headlessTypeKey(std::string(1, c));
             if (!step.special.empty()) headlessTypeKey(step.special);
             if (step.clock > 0) setFakeClock(step.clock);
@@ -291,6 +295,37 @@ TEST_F(EventLoopTest, TimedRefreshFiresAfterItsSecondAndSpaceCancelsIt) {
     EXPECT_EQ(page.refreshAt, 0);
     renderPage();  // as a scroll does: the deadline is armed again
     EXPECT_EQ(page.refreshAt, 1012);
+}
+
+// A change of the page's file is drawn at once where the reader is; one
+// that follows within a quarter second waits for the rest of it.
+TEST_F(EventLoopTest, ChangedPageFileIsDrawnAgainAtTheSameRowAtMostFourTimesASecond) {
+    const auto version = [this](const std::string& target) { 
+        return longPage(20) + "_see>" + target + "\n" + longPage(60);
+    };
+    writeFile("page.vek", version("one.vek"));
+    navigate("page.vek");
+    std::vector<std::string> seen;
+    const auto record = [&seen] { seen.push_back(page.links[1].target); };
+    const auto change = [&](const std::string& target, double clock) {
+        Step step = atClock(clock);
+        step.before = [&, target] {
+            record();
+            writeFile("page.vek", version(target));
+            headlessFileChanged();
+        };
+        return step;
+    };
+    Step look = atClock(1000.6);
+    look.before = record;
+    Step last;
+    last.before = record;
+    run({specialKey("\xFFP"), change("two.vek", 1000.0), change("three.vek", 1000.1),
+         atClock(1000.2), look, last});
+    EXPECT_EQ(seen, (std::vector<std::string>{"one.vek", "two.vek", "two.vek", "three.vek"}));
+    EXPECT_EQ(page.scrollRow, 16);
+    EXPECT_EQ(page.location, "page.vek");
+    EXPECT_EQ(page.previousLocation, "");  // drawn again, not navigated to
 }
 
 TEST_F(EventLoopTest, SetHomeWritesTheLocationWithCrLf) {

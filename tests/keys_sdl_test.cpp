@@ -1,5 +1,5 @@
-// The window's key translation: SDL key presses into queue entries and PC
-// scan codes, and typed UTF-8 text into code page 437.
+// The window's key translation: SDL key presses and wheel turns into queue
+// entries, and PC scan codes.
 #include <gtest/gtest.h>
 #include <string>
 #include "gfx/keys_sdl.h"
@@ -33,6 +33,13 @@ TEST(KeyEntry, GivesTheQueueEntryOfAKeyPress) {
         {"F12", press(SDL_SCANCODE_F12, SDLK_F12), extended(134)},
         {"Ctrl+A", press(SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL), "\x01"},
         {"Ctrl+Z", press(SDL_SCANCODE_Z, SDLK_z, KMOD_RCTRL), "\x1a"},
+        {"Ctrl+V: paste", press(SDL_SCANCODE_V, SDLK_v, KMOD_LCTRL), "\x16"},
+        {"Shift+Insert: paste too", press(SDL_SCANCODE_INSERT, SDLK_INSERT, KMOD_LSHIFT), "\x16"},
+        {"Ctrl+C: copy", press(SDL_SCANCODE_C, SDLK_c, KMOD_RCTRL), "\x03"},
+        {"Ctrl+Insert: copy too", press(SDL_SCANCODE_INSERT, SDLK_INSERT, KMOD_LCTRL), "\x03"},
+        {"Insert alone", press(SDL_SCANCODE_INSERT, SDLK_INSERT), extended(82)},
+        {"Ctrl+Shift+Insert", press(SDL_SCANCODE_INSERT, SDLK_INSERT, KMOD_LCTRL | KMOD_LSHIFT), extended(146)},
+        {"Shift+keypad 0, Num Lock off", press(SDL_SCANCODE_KP_0, SDLK_KP_0, KMOD_LSHIFT), "\x16"},
         {"Left Alt+X", press(SDL_SCANCODE_X, SDLK_x, KMOD_LALT), extended(45)},
         {"Left Alt+1", press(SDL_SCANCODE_1, SDLK_1, KMOD_LALT), extended(120)},
         {"Right Alt+Q, which may type", press(SDL_SCANCODE_Q, SDLK_q, KMOD_RALT), ""},
@@ -66,6 +73,28 @@ TEST(KeyEntry, OnlyUpAndDownGiveTheScrollingEntries) {
     }
 }
 
+TEST(WheelNotches, EachNotchIsAnUpOrDownEntry) {
+    struct Case { const char* name; int x, y; Uint32 direction; std::string key; int count, step; };
+    const Case cases[] = {
+        {"one notch away", 0, 1, SDL_MOUSEWHEEL_NORMAL, extended('H'), 1, 1},
+        {"one notch towards", 0, -1, SDL_MOUSEWHEEL_NORMAL, extended('P'), 1, -1},
+        {"three notches in one event", 0, -3, SDL_MOUSEWHEEL_NORMAL, extended('P'), 3, -1},
+        {"natural scrolling: the gesture counts", 0, -1, SDL_MOUSEWHEEL_FLIPPED, extended('H'), 1, 1},
+        {"sideways", 2, 0, SDL_MOUSEWHEEL_NORMAL, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SDL_MouseWheelEvent e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.x = c.x;
+        e.y = c.y;
+        e.direction = c.direction;
+        const WheelNotches n = wheelNotches(e);
+        EXPECT_EQ(n.key, c.key) << c.name;
+        EXPECT_EQ(n.count, c.count) << c.name;
+        EXPECT_EQ(n.counterStep, c.step) << c.name;
+    }
+}
+
 TEST(PcScanCode, NamesKeysAsThePcKeyboardDoes) {
     struct Case { SDL_Scancode key; int pc; };
     const Case cases[] = {
@@ -75,24 +104,6 @@ TEST(PcScanCode, NamesKeysAsThePcKeyboardDoes) {
         {SDL_SCANCODE_F12, 88},     {SDL_SCANCODE_APPLICATION, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(pcScanCode(c.key), c.pc) << "SDL scan code " << c.key;
-}
-
-TEST(TypedCp437, OneByteACharacterAndAQuestionMarkForWhatCannotBeShown) {
-    struct Case { const char* typed; std::string bytes; };
-    const Case cases[] = {
-        {"abc", "abc"},
-        {"A:/b.c?x=1&y~", "A:/b.c?x=1&y~"},
-        {"\xc3\xa9", "\x82"},                   // é
-        {"\xe2\x94\x80\xc3\xa9", "\xc4\x82"},   // ─ then é
-        {"\xe2\x82\xac", "?"},                  // €: not in code page 437
-        {"\xf0\x9f\x98\x80", "?"},              // an emoji
-        {"\xff", "?"},                          // no UTF-8 byte at all
-        {"\x80", "?"},                          // a continuation with nothing before it
-        {"\xc3(", "?("},                        // a sequence cut short by a character...
-        {"\xe2\x94" "A", "?A"},
-        {"\xc3\xa9\xe2", "\x82?"},              // ...or by the end of the text
-    };
-    for (const Case& c : cases) EXPECT_EQ(typedCp437(c.typed), c.bytes) << c.typed;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Rendering passes over small pages: wrapping, colours, rules, line breaks,
 // fields and buttons, scrolling and the end of a page, checked pixel by
 // pixel through the synthetic font.
+#include <cstdio>
+
 #include "tests/renderer_fixture.h"
 
 namespace {
@@ -298,6 +300,31 @@ TEST_F(RendererTest, AMillionCharacterWordEndsOnTheRowItShould) {
     EXPECT_EQ(rowText(3), rep(80, 'w'));
     EXPECT_EQ(rowText(4), "w!");
     EXPECT_EQ(page.atEnd, 1);
+}
+
+// A page whose file now ends above the window: a scroll leaves the window
+// as it was, drawing it again after a change shows it empty in the page's
+// last fill colour, and neither touches anything outside the page window.
+TEST_F(RendererTest, DrawnAgainAPageThatEndsAboveTheWindowShowsEmpty) {
+    struct Case { const char* name; std::string bytes; bool again; int32_t inside; };
+    const Case cases[] = {
+        {"scrolled past the end", "$short\n|\n", false, kStale},
+        {"drawn again", "$short\n|\n", true, 0},
+        {"drawn again, page colour", ":4\n$short\n|\n", true, 4},
+        {"drawn again, missing file", "", true, 0},
+    };
+    for (const Case& c : cases) {
+        fillRectangle(0, 0, 494, 429, kStale);
+        if (c.bytes.empty()) std::remove("page.vek"); else writeFile("page.vek", c.bytes);
+        page.location = "page.vek";
+        page.scrollRow = 32;
+        if (c.again) renderPageAgain(); else renderPage();
+        EXPECT_EQ(surfacePixel(2, 0), c.inside) << c.name;
+        EXPECT_EQ(surfacePixel(482, 383), c.inside) << c.name;
+        EXPECT_EQ(surfacePixel(1, 100), kStale) << c.name;
+        EXPECT_EQ(surfacePixel(100, 384), kStale) << c.name;
+        EXPECT_EQ(page.atEnd, 0) << c.name;  // as a scroll to that row leaves it
+    }
 }
 
 }  // namespace

@@ -202,6 +202,27 @@ TEST_F(SurfaceTest, TwoByteKeyComesOutWhole) {
     EXPECT_EQ(readKey(), "");
 }
 
+// A spin of the wheel is one readKey result per notch, in the order of
+// everything typed around it, and takes one place in the queue however long.
+TEST_F(SurfaceTest, WheelNotchesComeOutOneByOneAndTakeOnePlaceEach) {
+    const std::string up = "\xFFH", down = "\xFFP";
+    headlessTypeKey("a");
+    for (int notch = 0; notch < 20; ++notch) queueWheelNotches(down, 1);
+    headlessTypeKey("b");
+    queueWheelNotches(up, 3);
+    queueWheelNotches(down, 2);
+    for (int k = 0; k < 10; ++k) headlessTypeKey("c");  // 15 places taken, none lost
+    std::vector<std::string> read;
+    for (std::string key = readKey(); !key.empty(); key = readKey()) read.push_back(key);
+    std::vector<std::string> expected{"a"};
+    expected.insert(expected.end(), 20, down);
+    expected.push_back("b");
+    expected.insert(expected.end(), 3, up);
+    expected.insert(expected.end(), 2, down);
+    expected.insert(expected.end(), 10, "c");
+    EXPECT_EQ(read, expected);
+}
+
 TEST_F(SurfaceTest, KeyFlagsByScanCode) {
     headlessSetKeyDown(1, true);
     headlessSetKeyDown(200, true);
@@ -234,6 +255,8 @@ TEST_P(BetweenPollsTest, PollReportsWhatTheReaderMeant) {
             waitForInput(0);
         } else if (step == "key") {
             headlessTypeKey("a");
+        } else if (step == "notches") {
+            queueWheelNotches("\xFFP", 2);
         } else if (step == "read") {
             readKey();
         } else {
@@ -271,6 +294,9 @@ INSTANTIATE_TEST_SUITE_P(Taps, BetweenPollsTest, ::testing::Values(
     BetweenPolls{"KeyAfterTapIsTakenFirst", {"wait", "10 20 1", "10 20 0", "key", "read"},
                  {10, 20, 0, 0}, {10, 20, 0, 0}},
     BetweenPolls{"KeyBeforeTap", {"wait", "key", "10 20 1", "10 20 0", "read"},
+                 {10, 20, 0, 1}, {10, 20, 0, 0}},
+    // Two notches turned before the tap are two keys acted on before it.
+    BetweenPolls{"TapAfterTwoNotches", {"wait", "notches", "10 20 1", "10 20 0", "read", "read"},
                  {10, 20, 0, 1}, {10, 20, 0, 0}},
     // Once the logic has taken a key it is busy until its next poll.
     BetweenPolls{"TapAfterTakingAKey", {"key", "wait", "read", "10 20 1", "10 20 0"},
@@ -404,9 +430,10 @@ protected:
 
 TEST_F(PngTest, WritesTheWholeSurfaceThroughThePalette) {
     fillRectangle(0, 0, 494, 429, 1);
-    setPixel(0, 0, 15);
+    // Every colour number a pixel can hold, one to a pixel along a row, and
+    // the bottom-right pixel, whose packed byte is half empty.
+    for (int colour = 0; colour < 256; ++colour) setPixel(colour, 7, colour);
     setPixel(494, 429, 12);
-    setPixel(10, 5, 200);
     const std::string path = (dir / "shot.png").string();
     std::string error;
     ASSERT_TRUE(writeSurfacePng(path, error)) << error;
@@ -416,6 +443,9 @@ TEST_F(PngTest, WritesTheWholeSurfaceThroughThePalette) {
     ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
     EXPECT_EQ(image.width, 495u);
     EXPECT_EQ(image.height, 430u);
+    // Held as the surface holds it: 16 palette entries.
+    EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_COLORMAP);
+    EXPECT_EQ(image.colormap_entries, 16u);
     image.format = PNG_FORMAT_RGB;
     std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
     ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
@@ -423,9 +453,13 @@ TEST_F(PngTest, WritesTheWholeSurfaceThroughThePalette) {
         const size_t n = (size_t(y) * 495 + x) * 3;
         return std::vector<int>{rgb[n], rgb[n + 1], rgb[n + 2]};
     };
-    EXPECT_EQ(at(0, 0), (std::vector<int>{255, 255, 255}));
+    for (int colour = 0; colour < 256; ++colour) {
+        const Rgb c = paletteColour(uint8_t(colour));
+        EXPECT_EQ(at(colour, 7), (std::vector<int>{c.r, c.g, c.b})) << "colour " << colour;
+    }
+    EXPECT_EQ(at(255, 7), (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(at(494, 429), (std::vector<int>{255, 85, 85}));
-    EXPECT_EQ(at(10, 5), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(at(493, 429), (std::vector<int>{0, 0, 170}));
     EXPECT_EQ(at(200, 200), (std::vector<int>{0, 0, 170}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);  // no temporary left
 }

@@ -24,13 +24,55 @@ TEST(ZoomFromEnvironment, NuvaZoomDecidesWhenSetAndTheDesktopScaleOtherwise) {
         {"1", "2", 1},         {"3", "2", 3},         {"x", "2", 1},       {"", "2", 1},
         // Unset, the desktop's scale counts by the same rule.
         {nullptr, "2", 2},     {nullptr, "8", 8},     {nullptr, "9", 1},   {nullptr, "1.5", 1},
-        {nullptr, "", 1},      {nullptr, nullptr, 1},
+        {nullptr, "", 1},
+        // Neither set: the desktop's text resolution decides.
+        {nullptr, nullptr, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(zoomFromEnvironment(c.nuvaZoom, c.gdkScale), c.zoom)
             << "NUVA_ZOOM=" << (c.nuvaZoom ? c.nuvaZoom : "(unset)")
             << " GDK_SCALE=" << (c.gdkScale ? c.gdkScale : "(unset)");
     }
+}
+
+TEST(ZoomFromResources, XftDpiOverNinetySixToTheNearest) {
+    struct Case { std::string resources; int zoom; };
+    const Case cases[] = {
+        {"Xft.dpi:\t192\n", 2},
+        {"Xft.antialias:\t1\nXft.dpi:\t288\nXft.hinting:\t1\n", 3},
+        {"Xft.dpi: 96", 1},
+        {"Xft.dpi:\t120\n", 1},    // 1.25
+        {"Xft.dpi:\t144\n", 2},    // 1.5: halves up
+        {"Xft.dpi:\t143.9\n", 1},
+        {"Xft.dpi:\t168\n", 2},
+        {"  Xft.dpi  :  384\n", 4},
+        {"Xft.dpi:\t2000\n", kMaxZoom},
+        {"Xft.dpi:\t40\n", 1},
+        {"Xft.dpi:\t0\n", 1},
+        {"Xft.dpi:\t-192\n", 1},
+        {"Xft.dpi:\tlarge\n", 1},
+        {"Xft.dpix:\t192\nmy.Xft.dpi:\t192\n", 1},  // other names
+        {"*dpi:\t192\n", 1},
+        {"", 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(zoomFromResources(c.resources), c.zoom) << c.resources;
+}
+
+TEST(ZoomThatFits, TheLargestZoomWhoseWindowFitsTheUsableArea) {
+    struct Case { int zoom, width, height, usableWidth, usableHeight, fits; };
+    const Case cases[] = {
+        {8, 495, 430, 1280, 1024, 2},
+        {2, 495, 430, 1280, 1024, 2},
+        {3, 495, 430, 1485, 1290, 3},   // exactly the usable area
+        {3, 495, 430, 1484, 1290, 2},
+        {3, 495, 430, 1485, 1289, 2},
+        {4, 640, 480, 1920, 1440, 3},
+        {1, 495, 430, 320, 200, 1},     // nothing fits: 1, as small as it gets
+        {5, 495, 430, 0, 0, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zoomThatFits(c.zoom, c.width, c.height, c.usableWidth, c.usableHeight), c.fits)
+            << c.zoom << " " << c.usableWidth << "x" << c.usableHeight;
 }
 
 // The picture read back as colour numbers through the palette.

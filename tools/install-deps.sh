@@ -3,7 +3,7 @@
 # those that are missing, so that a machine that has them pays nothing.
 set -e
 PACKAGES="cmake g++ make clang libclang-rt-14-dev libsdl2-dev libpng-dev libgtest-dev \
-wget ca-certificates xvfb xdotool x11-apps x11-xserver-utils python3 \
+wget ca-certificates xvfb xdotool xclip x11-apps x11-xserver-utils python3 \
 dpkg-dev file desktop-file-utils appstream groff-base man-db"
 missing=""
 for p in $PACKAGES; do

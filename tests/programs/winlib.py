@@ -43,7 +43,8 @@ def tool(name):
 def require_xvfb():
     """Fails the whole script with a clear message when Xvfb or xdotool is
     missing; tools/install-deps.sh installs them."""
-    missing = [t for t in ("Xvfb", "xdotool", "xwd", "xset") if shutil.which(t) is None]
+    tools = ("Xvfb", "xdotool", "xwd", "xset", "xclip", "xrdb")
+    missing = [t for t in tools if shutil.which(t) is None]
     if missing:
         print("cannot run real-window tests: missing " + ", ".join(missing)
               + " (run tools/install-deps.sh)")
@@ -386,43 +387,64 @@ def byte_lane(mask, step, order):
     return shift // 8 if order == "little" else step - 1 - shift // 8
 
 
-def read_png(path):
-    """An 8-bit RGB (or RGBA, alpha dropped) non-interlaced PNG as an Image."""
-    with open(path, "rb") as f:
-        data = f.read()
+def read_png(path, data=None):
+    """A non-interlaced PNG as an Image: 8-bit RGB or RGBA (alpha dropped),
+    or a palette image of 1, 2, 4 or 8 bits a pixel. `data` gives the file's
+    bytes when they are not in a file."""
+    if data is None:
+        with open(path, "rb") as f:
+            data = f.read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise ValueError(path + " is not a PNG file")
-    pos, idat, header = 8, bytearray(), None
+    pos, idat, header, palette = 8, bytearray(), None, None
     while pos < len(data):
         length, kind = struct.unpack(">I4s", data[pos:pos + 8])
         body = data[pos + 8:pos + 8 + length]
         if kind == b"IHDR":
             header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
         elif kind == b"IDAT":
             idat += body
         elif kind == b"IEND":
             break
         pos += 12 + length
     width, height, depth, colour_type, _c, _f, interlace = header
-    if depth != 8 or colour_type not in (2, 6) or interlace != 0:
+    indexed = colour_type == 3 and depth in (1, 2, 4, 8) and palette
+    if not indexed and (depth != 8 or colour_type not in (2, 6)) or interlace != 0:
         raise ValueError("%s: unsupported PNG (depth %d, colour type %d, interlace %d)"
                          % (path, depth, colour_type, interlace))
-    channels = 3 if colour_type == 2 else 4
+    channels = 1 if indexed else 3 if colour_type == 2 else 4
     raw = zlib.decompress(bytes(idat))
-    stride = width * channels
+    stride = (width * channels * depth + 7) // 8
+    bpp = max(1, channels * depth // 8)
     previous = bytearray(stride)
     image = Image(width, height)
     for y in range(height):
         kind = raw[y * (stride + 1)]
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        unfilter(kind, line, previous, channels)
-        if channels == 3:
-            image.rgb[y * stride:(y + 1) * stride] = line
+        unfilter(kind, line, previous, bpp)
+        out = y * width * 3
+        if indexed:
+            image.rgb[out:out + width * 3] = b"".join(
+                bytes(palette[i]) for i in palette_indices(line, width, depth))
+        elif channels == 3:
+            image.rgb[out:out + width * 3] = line
         else:
             for x in range(width):
-                image.rgb[(y * width + x) * 3:(y * width + x) * 3 + 3] = line[x * 4:x * 4 + 3]
+                image.rgb[out + x * 3:out + x * 3 + 3] = line[x * 4:x * 4 + 3]
         previous = line
     return image
+
+
+def palette_indices(line, width, depth):
+    """The first `width` palette indices packed in a row, leftmost in the
+    high bits of each byte."""
+    if depth == 8:
+        return line[:width]
+    per_byte, mask = 8 // depth, (1 << depth) - 1
+    return [(line[x // per_byte] >> (8 - depth * (x % per_byte + 1))) & mask
+            for x in range(width)]
 
 
 def unfilter(kind, line, previous, bpp):

@@ -242,6 +242,8 @@ def write_table(path):
         "    }",
         "    return 0;",
         "}",
+        "",
+        "uint32_t unicodeFromCp437(unsigned char byte) { return kUnicodeOfByte[byte]; }",
     ]
     with open(path, "w", newline="\n") as f:
         f.write("\n".join(lines) + "\n")
