@@ -22,6 +22,7 @@
 #include "net/forms.h"
 #include "net/navigate.h"
 #include "net/notice.h"
+#include "net/transfer.h"
 
 namespace {
 const std::string kUpKey = "\xFFH";
@@ -34,6 +35,8 @@ constexpr int kUntilInput = -1;
 // next pass must still see it down: a press that ended an address-bar edit
 // acts on "Go" in the pass after.
 constexpr int kHeldWaitMs = 10;
+// A press of Escape shorter than this is a tap, which only stops transfers.
+constexpr double kEscapeTapSeconds = 0.5;
 
 // Whether the latest mouse poll shows the left button alone down strictly
 // inside a page element's hit rectangle.
@@ -62,6 +65,9 @@ void editFormField(FieldEntry& field) {
     const IntRect box = fieldBox(field.x, field.row);
     field.value = editField(int(box.left), int(box.top), int(box.right), field.value,
                             field.fillColour, field.textColour);
+    // Escape pressed while typing is no stop: the click that ends the edit
+    // may still fetch in this pass.
+    clearStopRequest();
     // The text stays where the entry box showed it; the renderer's own
     // drawing of the field comes back with the next pass.
     fillBox(box, field.fillColour);
@@ -101,6 +107,7 @@ void dispatchClickToControls() {
         const IntRect& frame = kAddressBar.outline;
         page.addressText = editField(int(frame.left), int(frame.top), int(frame.right),
                                      page.addressText, 7, 0);
+        clearStopRequest();  // as after a field's edit
         page.refreshAt = 0;
         outlineControl(kAddressBar, kOutlineColour);
     }
@@ -193,12 +200,32 @@ bool runPass() {
     }
     return !key.empty();
 }
+
+// After Escape stopped the transfers of a pass. The pass then ends within
+// moments of the press, while a brief press is still down: it is given
+// until kEscapeTapSeconds to come up, so that only Escape held on past
+// that ends the program. And a reader who stopped the page's transfers
+// does not want the page to start them again by itself: its timed refresh
+// would fetch again a second later, from a server that may never answer.
+void settleAfterStop() {
+    if (!stopRequested() || !transferStopped()) return;
+    page.refreshAt = 0;
+    const double until = monotonicSeconds() + kEscapeTapSeconds;
+    for (double now = monotonicSeconds(); isKeyDown(kEscapeScanCode) && now < until;
+         now = monotonicSeconds())
+        waitForInput(int(std::ceil((until - now) * 1000.0)));
+}
 }  // namespace
 
 void runEventLoop() {
     fileWatch = PageFileWatch();
+    settleAfterStop();  // start-up's own fetches
     for (;;) {
+        // Escape stops the transfers of the pass it is pressed in, and no
+        // later ones.
+        clearStopRequest();
         const bool keyWasRead = runPass();
+        settleAfterStop();
         if (isKeyDown(kEscapeScanCode)) return;
         followPageFile();
         redrawChangedPage();

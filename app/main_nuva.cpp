@@ -1,4 +1,9 @@
 #include "app/browser.h"
+#include "base/sudden_exit.h"
 #include "gfx/window.h"
 
-int main(int argc, char** argv) { return runWithWindow(browserMain, argc, argv); }
+int main(int argc, char** argv) {
+    // A signal then ends a transfer under way with the program.
+    exitSuddenlyOnSignals();
+    return runWithWindow(browserMain, argc, argv);
+}

@@ -13,6 +13,7 @@
 #include "app/shared_folder.h"
 #include "app/shot_warnings.h"
 #include "app/user_folder.h"
+#include "base/sudden_exit.h"
 #include "document/page_state.h"
 #include "document/renderer.h"
 #include "document/scroll_walk.h"
@@ -84,6 +85,8 @@ void reportNoFont() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A signal ends a transfer under way with the program.
+    exitSuddenlyOnSignals();
     // A reader of the picture or the warnings that goes away makes a write
     // fail with a message, instead of ending the program without a word.
     signal(SIGPIPE, SIG_IGN);

@@ -1,6 +1,9 @@
 #include "app/shared_folder.h"
 
+#include <atomic>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
@@ -8,6 +11,7 @@
 #include <unistd.h>
 
 #include "base/strings.h"
+#include "base/sudden_exit.h"
 #include "document/fetch_files.h"
 
 namespace {
@@ -62,7 +66,47 @@ bool lockPrivateFolder(const std::string& folder) {
 }
 
 
+// The same files by fixed names, for a sudden exit (a signal, the display
+// gone), which runs no exit handlers: a signal handler may only unlink and
+// rmdir what it finds named here.
+constexpr int kSuddenFiles = 16;
+char suddenFiles[kSuddenFiles][PATH_MAX];
+std::atomic<int> suddenFileCount{0};
+char suddenFolder[PATH_MAX];
+std::atomic<bool> suddenFolderKnown{false};
+
+void removeSuddenly() {
+    const int count = suddenFileCount;
+    for (int i = 0; i < count; ++i) ::unlink(suddenFiles[i]);
+    if (suddenFolderKnown) ::rmdir(suddenFolder);
+}
+
+// Copies the path, made absolute, into `into`; false when it does not fit.
+bool keepName(const std::string& path, char (&into)[PATH_MAX]) {
+    std::error_code ec;
+    const std::string absolute = std::filesystem::absolute(path, ec).string();
+    if (ec || absolute.size() >= sizeof into) return false;
+    std::memcpy(into, absolute.c_str(), absolute.size() + 1);
+    return true;
+}
+
+void removeOnSuddenExit(const std::string& file) {
+    addSuddenExitStep(removeSuddenly);
+    const int i = suddenFileCount;
+    if (i < kSuddenFiles && keepName(file, suddenFiles[i])) suddenFileCount = i + 1;
+}
+
+void removeFolderOnSuddenExit(const std::string& folder) {
+    addSuddenExitStep(removeSuddenly);
+    for (const char* name : {"lock", "problem.vek"}) removeOnSuddenExit(folder + "/" + name);
+    for (int number = 0; number <= 4; ++number)
+        removeOnSuddenExit(folder + "/VEKT0" + decimalText(number) + ".VEK");
+    if (keepName(folder, suddenFolder)) suddenFolderKnown = true;
+}
+
 void releaseFetchFiles() {
+    suddenFileCount = 0;
+    suddenFolderKnown = false;
     // The first set's files stay, as a lone browser's always have.
     if (ownSet > 0) removeSetFiles(ownSet);
     if (ownLock >= 0) ::close(ownLock);
@@ -135,6 +179,7 @@ std::string privateFolder() {
     if (!::mkdtemp(&pattern[0])) return "";
     if (lockPrivateFolder(pattern)) {
         ownFolder = pattern;
+        removeFolderOnSuddenExit(ownFolder);
     } else {
         std::error_code ignored;
         std::filesystem::remove_all(pattern, ignored);
@@ -148,6 +193,9 @@ void claimFetchFiles() {
     ownSet = takeFetchSet(ownLock);
     if (ownSet >= 0) {
         removeFreeFetchSets(ownSet);
+        // The first set's files stay, as at exit.
+        for (int number = 0; ownSet > 0 && number <= 4; ++number)
+            removeOnSuddenExit(fetchSetFile(ownSet, number));
         setFetchFileNames("SYS/VEKT", setSuffix(ownSet));
     } else if (!privateFolder().empty()) {
         setFetchFileNames(privateFolder() + "/VEKT", ".VEK");

@@ -1,13 +1,16 @@
 // Starting the downloader: forked and executed directly with its argument
 // vector, never through a shell, so nothing in a location can become a
 // command. fork rather than posix_spawn, because only the child itself can
-// take the file-size bound that keeps a fetched page from filling the disk.
+// take the file-size bound that keeps a fetched page from filling the disk,
+// and ask to die with the thread that waits for it.
 #include "base/process.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -57,25 +60,45 @@ int waitBlocking(pid_t pid) {
     return exitStatus(status);
 }
 
-// Polls with a growing pause: a child that fails at once is seen within a
-// millisecond, a long one costs no more than one wake-up per 20 ms.
-int waitWithTimeout(pid_t pid, int timeoutSeconds) {
-    double deadline = monotonicSeconds() + timeoutSeconds;
+// The child runProgram waits for; 0 when none. It is cleared before the
+// child is reaped: until then a dead child keeps its number, so a signal
+// handler that reads it can never kill another process by mistake.
+std::atomic<pid_t> runningChild{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free, "read in signal handlers");
+
+// Whether the child has ended, leaving it unreaped; `block` waits for that.
+bool hasEnded(pid_t pid, bool block) {
+    siginfo_t info{};
+    const int options = WEXITED | WNOWAIT | (block ? 0 : WNOHANG);
+    while (waitid(P_PID, id_t(pid), &info, options) != 0)
+        if (errno != EINTR) return true;  // no such child: nothing to wait for
+    return info.si_pid == pid;
+}
+
+int reap(pid_t pid) {
+    runningChild = 0;
+    return waitBlocking(pid);
+}
+
+// Polls with a growing pause while a time-out or a stop request is to be
+// watched: a child that fails at once is seen within a millisecond, a long
+// one costs no more than one wake-up per 20 ms, and a stop acts within that.
+int waitForProgram(pid_t pid, const ProgramRun& run) {
+    const bool watched = run.timeoutSeconds > 0 || run.stopRequested;
+    const double deadline = monotonicSeconds() + run.timeoutSeconds;
     long pauseNanoseconds = 1000000;
-    for (;;) {
-        int status = 0;
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) return exitStatus(status);
-        if (done < 0 && errno != EINTR) return -1;
-        if (monotonicSeconds() >= deadline) {
+    while (!hasEnded(pid, !watched)) {
+        const bool stopped = run.stopRequested && run.stopRequested();
+        if (stopped || (run.timeoutSeconds > 0 && monotonicSeconds() >= deadline)) {
             kill(pid, SIGKILL);
-            waitBlocking(pid);
-            return -1;
+            reap(pid);
+            return stopped ? kProgramStopped : kProgramFailed;
         }
         struct timespec pause = {0, pauseNanoseconds};
         nanosleep(&pause, nullptr);
         if (pauseNanoseconds < 20000000) pauseNanoseconds *= 2;
     }
+    return reap(pid);
 }
 
 // Where PATH finds the program, as a shell would; a name holding "/" is used
@@ -106,7 +129,11 @@ std::string findOnPath(const std::string& name) {
 // so a signal set up by the window library cannot leak into it. On failure
 // the errno goes down the pipe, which exec closes on success.
 [[noreturn]] void becomeProgram(const char* path, char** argv, char** envp, int64_t fileSizeLimit,
-                                int reportFd) {
+                                pid_t parent, int reportFd) {
+    // Whatever ends the thread that waits for it ends the program too, even
+    // a kill that leaves no time to clean up; a parent already gone when
+    // this is set is caught by the second test.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
     for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGCHLD, SIGXFSZ}) signal(s, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
@@ -147,27 +174,36 @@ bool childFailedToStart(int reportFd) {
 }  // namespace
 
 int runProgram(const ProgramRun& run) {
-    if (run.arguments.empty() || run.arguments[0].empty()) return -1;
+    if (run.stopRequested && run.stopRequested()) return kProgramStopped;
+    if (run.arguments.empty() || run.arguments[0].empty()) return kProgramFailed;
     const std::string path = findOnPath(run.arguments[0]);
-    if (path.empty()) return -1;
+    if (path.empty()) return kProgramFailed;
     std::vector<std::string> arguments = run.arguments;
     std::vector<std::string> environment = mergedEnvironment(run.environment);
     std::vector<char*> argv = pointersTo(arguments), envp = pointersTo(environment);
 
     int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return -1;
+    if (pipe2(report, O_CLOEXEC) != 0) return kProgramFailed;
+    const pid_t parent = getpid();
     const pid_t pid = fork();
-    if (pid == 0) becomeProgram(path.c_str(), argv.data(), envp.data(), run.fileSizeLimit, report[1]);
+    if (pid == 0)
+        becomeProgram(path.c_str(), argv.data(), envp.data(), run.fileSizeLimit, parent, report[1]);
     close(report[1]);
     if (pid < 0) {
         close(report[0]);
-        return -1;
+        return kProgramFailed;
     }
+    runningChild = pid;
     const bool failed = childFailedToStart(report[0]);
     close(report[0]);
     if (failed) {
-        waitBlocking(pid);
-        return -1;
+        reap(pid);
+        return kProgramFailed;
     }
-    return run.timeoutSeconds > 0 ? waitWithTimeout(pid, run.timeoutSeconds) : waitBlocking(pid);
+    return waitForProgram(pid, run);
+}
+
+void killRunningProgram() {
+    const pid_t pid = runningChild;
+    if (pid > 0) kill(pid, SIGKILL);
 }

@@ -14,9 +14,24 @@ struct ProgramRun {
     // write past it fails (the program is not killed), so what was written
     // up to the bound stays.
     int64_t fileSizeLimit = 0;
+    // Asked before the program starts and every few milliseconds while it
+    // runs: true ends it at once (or keeps it from starting), so that a
+    // person need not wait for a time-out. Null: never.
+    bool (*stopRequested)() = nullptr;
 };
 
+// runProgram's result when the program could not be started or had to be
+// stopped at its time-out.
+constexpr int kProgramFailed = -1;
+// runProgram's result when stopRequested ended the program or kept it from
+// starting.
+constexpr int kProgramStopped = -2;
+
 // Runs the program with standard input, output and error on /dev/null and
-// waits for it. Returns its exit status, or -1 when it could not be started
-// or had to be stopped at its time-out.
+// waits for it. Returns its exit status, kProgramFailed or kProgramStopped.
+// The program ends with the thread that started it, however that ends.
 int runProgram(const ProgramRun& run);
+
+// Kills the program runProgram is waiting for, if any. Safe in a signal
+// handler and from any thread: for a process that must end at once.
+void killRunningProgram();

@@ -14,6 +14,11 @@
 namespace {
 
 const size_t kKeyQueueSize = 15;
+constexpr int kEscapeScanCode = 1;
+// Set by every press of Escape: the reader asks to stop the transfers
+// under way. Atomic, because a transfer's wait reads it every few
+// milliseconds.
+std::atomic<bool> stopAsked{false};
 
 // One place in the key queue: a key, or the notches of one wheel turn in one
 // direction, which `count` readKey calls give out one by one.
@@ -256,6 +261,7 @@ void setKeyDown(int scanCode, bool down) {
     InputState& in = input();
     std::lock_guard<std::mutex> guard(in.lock);
     in.keyDown[scanCode] = down;
+    if (scanCode == kEscapeScanCode && down) stopAsked = true;
     noteInput(in);
 }
 
@@ -317,8 +323,13 @@ void resetInput() {
     in.listening = false;
     in.fileChanged = false;
     forgetTap(in);
+    stopAsked = false;
     noteInput(in);
 }
+
+bool stopRequested() { return stopAsked; }
+
+void clearStopRequest() { stopAsked = false; }
 
 void noteWatchedFileChange() {
     InputState& in = input();

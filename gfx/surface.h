@@ -34,6 +34,11 @@ bool isKeyDown(int scanCode);
 // All four fields -1 when the pointer is outside or the window is inactive.
 MouseState pollMouse();
 
+// Whether Escape was pressed, however briefly, since clearStopRequest: the
+// reader asks to stop the transfers under way. Any thread may ask.
+bool stopRequested();
+void clearStopRequest();
+
 // The desktop's clipboard, UTF-8: what was copied last, or (Primary) the
 // text selected last, as X programs keep it. "" when there is none, and
 // always without a window.

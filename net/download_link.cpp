@@ -10,10 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <random>
 
 #include "base/strings.h"
+#include "base/sudden_exit.h"
 #include "document/geometry.h"
 #include "document/renderer.h"
 #include "gfx/font.h"
@@ -84,6 +87,23 @@ int giveFinalName(const std::string& partName, const std::string& target) {
     return EEXIST;
 }
 
+// The hidden file of the download under way, in a fixed buffer, so that a
+// sudden exit (a signal, the display gone) removes it too.
+char partBeingWritten[64];
+std::atomic<bool> partExists{false};
+
+// Only unlink: a signal handler runs this.
+void removePartSuddenly() {
+    if (partExists) unlink(partBeingWritten);
+}
+
+void notePart(const std::string& name) {
+    addSuddenExitStep(removePartSuddenly);
+    if (name.size() >= sizeof partBeingWritten) return;
+    std::memcpy(partBeingWritten, name.c_str(), name.size() + 1);
+    partExists = true;
+}
+
 // A few words on why nothing was saved, for the reader.
 std::string reasonFor(TransferOutcome outcome) {
     switch (outcome) {
@@ -113,9 +133,11 @@ std::string saveDownload(const std::string& target, const std::string& name) {
     std::string partName;
     int error = createPartFile(partName);
     if (error != 0) return reasonForError(error);
+    notePart(partName);
     const TransferOutcome outcome = runDownloader(partName, target, TransferKind::Download);
     if (outcome == TransferOutcome::Done) error = giveFinalName(partName, target);
     if (outcome != TransferOutcome::Done || error != 0) unlink(partName.c_str());
+    partExists = false;
     return outcome != TransferOutcome::Done ? reasonFor(outcome) : error != 0 ? reasonForError(error) : "";
 }
 

@@ -4,14 +4,19 @@
 #include "net/transfer.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "base/process.h"
+#include "base/sudden_exit.h"
 #include "base/textfile.h"
+#include "gfx/surface.h"
 
 namespace {
 
@@ -45,34 +50,55 @@ const char kSettings[] =
 
 // The settings in a file of their own for one transfer, in a directory only
 // we can enter (mkdtemp makes it 0700), removed as soon as the transfer
-// ends: a browser that is killed, as a logout does, leaves nothing behind
-// unless it dies during a transfer.
-struct SettingsFile {
-    std::string directory, path;
-};
+// ends, and also when the program is ended during one (a signal, the
+// display gone). Their names live in fixed buffers, so that a signal
+// handler can remove them; `settingsMade` says the buffers name them.
+char settingsDirectory[PATH_MAX];
+char settingsPath[PATH_MAX];
+std::atomic<bool> settingsMade{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read in signal handlers");
+const char kSettingsName[] = "/wgetrc";
 
-void removeSettings(const SettingsFile& settings) {
-    if (!settings.path.empty()) unlink(settings.path.c_str());
-    if (!settings.directory.empty()) rmdir(settings.directory.c_str());
+// Only unlink and rmdir: a signal handler runs this too, on a sudden exit.
+void removeSettings() {
+    if (!settingsMade) return;
+    unlink(settingsPath);
+    rmdir(settingsDirectory);
+}
+
+void forgetSettings() {
+    removeSettings();
+    settingsMade = false;
 }
 
 // False when the file cannot be written: wget then runs with its usual
 // settings, and the hard time-out and the size bound still hold.
-bool writeSettings(SettingsFile& settings) {
+bool writeSettings() {
+    addSuddenExitStep(removeSettings);
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/nuva-XXXXXX";
-    if (!mkdtemp(&pattern[0])) return false;
-    settings.directory = pattern;
-    settings.path = pattern + "/wgetrc";
-    const int fd = open(settings.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/nuva-XXXXXX";
+    if (pattern.size() + sizeof kSettingsName > sizeof settingsPath) return false;
+    std::memcpy(settingsDirectory, pattern.c_str(), pattern.size() + 1);
+    if (!mkdtemp(settingsDirectory)) return false;
+    std::memcpy(settingsPath, settingsDirectory, pattern.size());
+    std::memcpy(settingsPath + pattern.size(), kSettingsName, sizeof kSettingsName);
+    settingsMade = true;
+    const int fd = open(settingsPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     bool written = fd >= 0 && writeAllTo(fd, kSettings);
     if (fd >= 0 && close(fd) != 0) written = false;
-    if (!written) {
-        removeSettings(settings);
-        settings = SettingsFile();
-    }
+    if (!written) forgetSettings();
     return written;
 }
+
+// What a transfer kept from starting by a stop leaves: what a transfer
+// that fetched nothing leaves, an empty output file. Never an earlier
+// page's or fragment's copy, which would be shown as if fetched now.
+void leaveEmpty(const std::string& outputName) {
+    const int fd = open(outputName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) close(fd);
+}
+
+bool lastTransferStopped = false;
 
 TransferFunction transferFunction = nullptr;
 TransferObserver transferObserver = nullptr;
@@ -87,15 +113,17 @@ bool received(const std::string& outputName) {
 
 // wget's exit status read as a reason: 3 is a failed write, 4 a network
 // failure (a refused or lost connection alike), 8 an error answer from the
-// server. runProgram gives -1 when wget could not be started or was killed
-// at the hard time-out, and 128 plus the signal when one ended it.
+// server. runProgram gives kProgramFailed when wget could not be started or
+// was killed at the hard time-out, kProgramStopped when the reader stopped
+// it, and 128 plus the signal when one ended it.
 TransferOutcome outcomeOf(int status, const std::string& outputName) {
     switch (status) {
         case 0: return TransferOutcome::Done;
         case 3: return TransferOutcome::DiskFull;
         case 4: return received(outputName) ? TransferOutcome::CutShort : TransferOutcome::CannotConnect;
         case 8: return TransferOutcome::NotFound;
-        case -1: return received(outputName) ? TransferOutcome::CutShort : TransferOutcome::Failed;
+        case kProgramFailed: return received(outputName) ? TransferOutcome::CutShort : TransferOutcome::Failed;
+        case kProgramStopped: return TransferOutcome::Stopped;
         default: return status > 128 ? TransferOutcome::Stopped : TransferOutcome::Failed;
     }
 }
@@ -104,6 +132,8 @@ TransferOutcome outcomeOf(int status, const std::string& outputName) {
 
 void setTransferFunction(TransferFunction transfer) { transferFunction = transfer; }
 
+bool transferStopped() { return lastTransferStopped; }
+
 void observeTransfers(TransferObserver observer, const std::string& logPath) {
     transferObserver = observer;
     transferLog = logPath;
@@ -111,11 +141,17 @@ void observeTransfers(TransferObserver observer, const std::string& logPath) {
 
 TransferOutcome runDownloader(const std::string& outputName, const std::string& location,
                               TransferKind kind) {
+    lastTransferStopped = false;
     // An argument ends at its first NUL, so wget would fetch another
     // location, or write another file, than the one asked for. Nothing runs
     // and the output file stays as it was.
     if (location.find('\0') != std::string::npos || outputName.find('\0') != std::string::npos)
         return TransferOutcome::Refused;
+    if (stopRequested()) {
+        lastTransferStopped = true;
+        leaveEmpty(outputName);
+        return TransferOutcome::Stopped;
+    }
     if (transferFunction) {
         transferFunction(outputName, location);
         return TransferOutcome::CannotConnect;
@@ -126,12 +162,14 @@ TransferOutcome runDownloader(const std::string& outputName, const std::string& 
     // wget would read a location such as "-O/etc/x" as an option.
     if (!location.empty() && location[0] == '-') run.arguments.push_back("--");
     run.arguments.push_back(location);
-    SettingsFile settings;
-    if (writeSettings(settings)) run.environment = {"WGETRC=" + settings.path};
+    if (writeSettings()) run.environment = {std::string("WGETRC=") + settingsPath};
     run.timeoutSeconds = kHardTimeoutSeconds;
     if (kind == TransferKind::Page) run.fileSizeLimit = kPageSizeLimit;
+    // Escape pressed while wget runs ends it at once; what arrived stays.
+    run.stopRequested = stopRequested;
     const int status = runProgram(run);
-    removeSettings(settings);
+    forgetSettings();
+    lastTransferStopped = status == kProgramStopped;
     if (transferObserver) transferObserver(outputName, location, status);
     return outcomeOf(status, outputName);
 }

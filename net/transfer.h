@@ -19,7 +19,7 @@ enum class TransferOutcome {
     CannotConnect,  // the network failed before anything arrived
     CutShort,       // the network failed, or time ran out, after part arrived
     DiskFull,       // writing the output file failed
-    Stopped,        // wget was ended by a signal
+    Stopped,        // the reader stopped it, or a signal ended wget
     Refused,        // never started: no program can be handed the location
     Failed,         // wget could not be started, or failed otherwise
 };
@@ -27,8 +27,15 @@ enum class TransferOutcome {
 // A location or output name holding a NUL byte is Refused: nothing runs and
 // the output file stays as it was. For a Download the output is a hidden
 // file of the caller's own, which it removes unless the transfer is Done.
+// A stop the reader asks for (stopRequested) ends the transfer at once,
+// keeping what arrived, and keeps every later one from starting until it is
+// cleared: such a one leaves the output file empty, as a transfer that
+// fetched nothing. Both are Stopped.
 TransferOutcome runDownloader(const std::string& outputName, const std::string& location,
                               TransferKind kind);
+// Whether the latest runDownloader was stopped, or kept from starting, by a
+// stop the reader asked for.
+bool transferStopped();
 
 // What carries out a transfer. The browser starts wget; a tool that must
 // never fetch anything (the page checker, the fuzz targets) puts in its own,

@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "base/process.h"
+#include "base/sudden_exit.h"
 #include "base/timer.h"
 #include "tests/test_files.h"
 #include "tests/work_dir.h"
@@ -118,6 +126,187 @@ TEST_F(RunProgramTest, AFileSizeLimitStopsWritesAtItAndKeepsWhatCameBefore) {
     EXPECT_EQ(runProgram(run), 0);
     ASSERT_EQ(stat(out.c_str(), &info), 0);
     EXPECT_EQ(info.st_size, 100000);
+}
+
+// A program that writes its process id to the file named by its first
+// argument and then sleeps far longer than any test waits.
+const std::vector<std::string> kSleeper = {"sh", "-c", "echo $$ > \"$0.tmp\"; mv \"$0.tmp\" \"$0\"; exec sleep 60"};
+
+std::vector<std::string> sleeperWritingTo(const std::string& pidFile) {
+    std::vector<std::string> arguments = kSleeper;
+    arguments.push_back(pidFile);
+    return arguments;
+}
+
+// The process id the sleeper wrote, once it has; 0 after ten seconds.
+pid_t sleeperId(const std::string& pidFile) {
+    for (int i = 0; i < 1000; ++i) {
+        std::ifstream in(pidFile);
+        pid_t pid = 0;
+        if (in >> pid) return pid;
+        usleep(10000);
+    }
+    return 0;
+}
+
+// Whether the process runs: neither gone nor a zombie left for a parent
+// that is not us to collect.
+bool isRunning(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    return close != std::string::npos && text.size() > close + 2 && text[close + 2] != 'Z';
+}
+
+bool goesWithin10Seconds(pid_t pid) {
+    for (int i = 0; i < 1000 && isRunning(pid); ++i) usleep(10000);
+    return !isRunning(pid);
+}
+
+std::atomic<bool> stopAsked{false};
+bool stopIsAsked() { return stopAsked; }
+
+TEST_F(RunProgramTest, AStopOrAKillEndsTheProgramAtOnceAndLeavesNoChild) {
+    enum When { Never, BeforeStart, WhileRunning };
+    struct Case {
+        const char* what;
+        When stop, kill;
+        int expected;
+    };
+    const Case cases[] = {
+        {"a stop asked before the start: it never starts", BeforeStart, Never, kProgramStopped},
+        {"a stop asked while it runs", WhileRunning, Never, kProgramStopped},
+        {"killed from another thread, as on a sudden exit", Never, WhileRunning, 128 + SIGKILL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string pidFile = dir + "/pid";
+        unlink(pidFile.c_str());
+        stopAsked = c.stop == BeforeStart;
+        ProgramRun run;
+        run.arguments = sleeperWritingTo(pidFile);
+        run.stopRequested = stopIsAsked;
+        pid_t child = 0;
+        std::thread stopper([&] {
+            if (c.stop != WhileRunning && c.kill != WhileRunning) return;
+            child = sleeperId(pidFile);
+            if (c.stop == WhileRunning) stopAsked = true;
+            if (c.kill == WhileRunning) killRunningProgram();
+        });
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(runProgram(run), c.expected);
+        stopper.join();
+        // Not the sleeper's 60 seconds, nor the 10 the helper gives it to start.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(9));
+        if (c.stop == BeforeStart) {
+            EXPECT_NE(access(pidFile.c_str(), F_OK), 0) << "it ran";
+        }
+        // Reaped: its number names no process of ours any more.
+        if (child > 0) {
+            EXPECT_TRUE(kill(child, 0) != 0 && errno == ESRCH);
+        }
+    }
+    stopAsked = false;
+}
+
+TEST_F(RunProgramTest, AStopNeverAskedChangesNothing) {
+    ProgramRun run;
+    run.arguments = {"sh", "-c", "exit 5"};
+    run.stopRequested = stopIsAsked;
+    EXPECT_EQ(runProgram(run), 5);
+}
+
+// Runs `body` in a child process of its own, so that what it installs
+// (signal handlers, exit steps) stays there; returns the child's id.
+template <typename Body>
+pid_t inChildProcess(Body body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        body();
+        _exit(0);
+    }
+    return pid;
+}
+
+// The file a sudden exit step removes, in a buffer a signal handler may read.
+char removedBySuddenExit[4096];
+void removeMarker() { unlink(removedBySuddenExit); }
+
+TEST_F(RunProgramTest, ProgramDiesWithTheProcessThatWaitsForItEvenOnSigkill) {
+    const std::string pidFile = dir + "/pid";
+    const pid_t waiter = inChildProcess([&] {
+        ProgramRun run;
+        run.arguments = sleeperWritingTo(pidFile);
+        runProgram(run);
+    });
+    const pid_t sleeper = sleeperId(pidFile);
+    ASSERT_GT(sleeper, 0);
+    kill(waiter, SIGKILL);
+    waitpid(waiter, nullptr, 0);
+    EXPECT_TRUE(goesWithin10Seconds(sleeper));
+    if (isRunning(sleeper)) kill(sleeper, SIGKILL);
+}
+
+TEST_F(RunProgramTest, ASignalEndsTheProgramWithItsStepsAsTheSignalWould) {
+    struct Case {
+        int signal;
+        bool ignoredAtStart;  // as under nohup
+    };
+    const Case cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGHUP, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.ignoredAtStart ? ", ignored at start" : ""));
+        const std::string pidFile = dir + "/pid", marker = dir + "/marker";
+        unlink(pidFile.c_str());
+        writeFile(marker, "x");
+        std::snprintf(removedBySuddenExit, sizeof removedBySuddenExit, "%s", marker.c_str());
+        const pid_t waiter = inChildProcess([&] {
+            if (c.ignoredAtStart) signal(c.signal, SIG_IGN);
+            exitSuddenlyOnSignals();
+            addSuddenExitStep(removeMarker);
+            ProgramRun run;
+            run.arguments = sleeperWritingTo(pidFile);
+            runProgram(run);
+        });
+        const pid_t sleeper = sleeperId(pidFile);
+        ASSERT_GT(sleeper, 0);
+        kill(waiter, c.signal);
+        if (c.ignoredAtStart) {
+            usleep(100000);
+            EXPECT_TRUE(isRunning(sleeper)) << "an ignored signal ended it";
+            kill(waiter, SIGTERM);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(waiter, &status, 0), waiter);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), c.ignoredAtStart ? SIGTERM : c.signal);
+        EXPECT_TRUE(goesWithin10Seconds(sleeper));
+        EXPECT_NE(access(marker.c_str(), F_OK), 0) << "the step did not run";
+        if (isRunning(sleeper)) kill(sleeper, SIGKILL);
+    }
+}
+
+TEST_F(RunProgramTest, ASuddenExitSaysWhyInOneLineAndEndsWithItsStatus) {
+    const std::string marker = dir + "/marker";
+    writeFile(marker, "x");
+    std::snprintf(removedBySuddenExit, sizeof removedBySuddenExit, "%s", marker.c_str());
+    int errors[2];
+    ASSERT_EQ(pipe(errors), 0);
+    const pid_t child = inChildProcess([&] {
+        dup2(errors[1], STDERR_FILENO);
+        addSuddenExitStep(removeMarker);
+        addSuddenExitStep(removeMarker);  // once is enough
+        exitSuddenly("nuva: the display is gone", 3);
+    });
+    close(errors[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t got; (got = read(errors[0], buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(got));
+    close(errors[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+    EXPECT_EQ(said, "nuva: the display is gone\n");
+    EXPECT_NE(access(marker.c_str(), F_OK), 0);
 }
 
 }  // namespace

@@ -188,9 +188,28 @@ class Running:
         return self.err.read().decode(errors="replace")
 
     def kill(self):
+        """Kills the program if it still runs, and waits for its window to
+        go (see wait_window_gone)."""
         if self.alive():
             self.proc.send_signal(signal.SIGKILL)
             self.proc.wait()
+            self.wait_window_gone()
+
+    def wait_window_gone(self):
+        """Waits until the window of the program, which has ended, is
+        destroyed: the server does that only once it notices the connection
+        closed, and the next program's search for its own window must not
+        find this one. Asked by the window's id, since a search by name can
+        miss a window that is being destroyed meanwhile; so call it before
+        another program starts, which may be given the same id."""
+        if self.wid is None or self.xvfb.proc.poll() is not None:
+            return
+
+        def gone():
+            done = subprocess.run(["xdotool", "getwindowname", str(self.wid)], env=self.xvfb.env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
+            return done.returncode != 0
+        wait_until(gone, 5, "the ended program's window to go")
 
     def close(self):
         self.kill()
