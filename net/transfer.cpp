@@ -50,20 +50,49 @@ const char kSettings[] =
 
 // The settings in a file of their own for one transfer, in a directory only
 // we can enter (mkdtemp makes it 0700), removed as soon as the transfer
-// ends, and also when the program is ended during one (a signal, the
-// display gone). Their names live in fixed buffers, so that a signal
-// handler can remove them; `settingsMade` says the buffers name them.
-char settingsDirectory[PATH_MAX];
-char settingsPath[PATH_MAX];
-std::atomic<bool> settingsMade{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "read in signal handlers");
+// ends. The names live in fixed buffers, so that a signal handler can
+// remove the browser's own on a sudden exit (a signal, the display gone);
+// `made`, when given, says from when on the buffers name them.
+struct SettingsFile {
+    char directory[PATH_MAX];
+    char path[PATH_MAX];
+};
 const char kSettingsName[] = "/wgetrc";
 
 // Only unlink and rmdir: a signal handler runs this too, on a sudden exit.
+void removeSettingsFile(const SettingsFile& settings) {
+    unlink(settings.path);
+    rmdir(settings.directory);
+}
+
+// False when the file cannot be written: wget then runs with its usual
+// settings, and the hard time-out and the size bound still hold.
+bool writeSettingsFile(SettingsFile& settings, std::atomic<bool>* made) {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/nuva-XXXXXX";
+    if (pattern.size() + sizeof kSettingsName > sizeof settings.path) return false;
+    std::memcpy(settings.directory, pattern.c_str(), pattern.size() + 1);
+    if (!mkdtemp(settings.directory)) return false;
+    std::memcpy(settings.path, settings.directory, pattern.size());
+    std::memcpy(settings.path + pattern.size(), kSettingsName, sizeof kSettingsName);
+    if (made) *made = true;
+    const int fd = open(settings.path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool written = fd >= 0 && writeAllTo(fd, kSettings);
+    if (fd >= 0 && close(fd) != 0) written = false;
+    if (!written) {
+        removeSettingsFile(settings);
+        if (made) *made = false;
+    }
+    return written;
+}
+
+// The browser's transfers run one at a time, so one set of names will do.
+SettingsFile browserSettings;
+std::atomic<bool> settingsMade{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read in signal handlers");
+
 void removeSettings() {
-    if (!settingsMade) return;
-    unlink(settingsPath);
-    rmdir(settingsDirectory);
+    if (settingsMade) removeSettingsFile(browserSettings);
 }
 
 void forgetSettings() {
@@ -71,23 +100,9 @@ void forgetSettings() {
     settingsMade = false;
 }
 
-// False when the file cannot be written: wget then runs with its usual
-// settings, and the hard time-out and the size bound still hold.
 bool writeSettings() {
     addSuddenExitStep(removeSettings);
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/nuva-XXXXXX";
-    if (pattern.size() + sizeof kSettingsName > sizeof settingsPath) return false;
-    std::memcpy(settingsDirectory, pattern.c_str(), pattern.size() + 1);
-    if (!mkdtemp(settingsDirectory)) return false;
-    std::memcpy(settingsPath, settingsDirectory, pattern.size());
-    std::memcpy(settingsPath + pattern.size(), kSettingsName, sizeof kSettingsName);
-    settingsMade = true;
-    const int fd = open(settingsPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    bool written = fd >= 0 && writeAllTo(fd, kSettings);
-    if (fd >= 0 && close(fd) != 0) written = false;
-    if (!written) forgetSettings();
-    return written;
+    return writeSettingsFile(browserSettings, &settingsMade);
 }
 
 // What a transfer kept from starting by a stop leaves: what a transfer
@@ -162,7 +177,7 @@ TransferOutcome runDownloader(const std::string& outputName, const std::string& 
     // wget would read a location such as "-O/etc/x" as an option.
     if (!location.empty() && location[0] == '-') run.arguments.push_back("--");
     run.arguments.push_back(location);
-    if (writeSettings()) run.environment = {std::string("WGETRC=") + settingsPath};
+    if (writeSettings()) run.environment = {std::string("WGETRC=") + browserSettings.path};
     run.timeoutSeconds = kHardTimeoutSeconds;
     if (kind == TransferKind::Page) run.fileSizeLimit = kPageSizeLimit;
     // Escape pressed while wget runs ends it at once; what arrived stays.
@@ -179,10 +194,12 @@ int probeLocation(const std::string& location, const std::string& logFile) {
     run.arguments = {"wget", "--user-agent=NUVA/3", "--spider", "--output-file=" + logFile};
     if (!location.empty() && location[0] == '-') run.arguments.push_back("--");
     run.arguments.push_back(location);
+    // Probes run several at a time, each with settings of its own.
     SettingsFile settings;
-    if (writeSettings(settings)) run.environment = {"WGETRC=" + settings.path};
+    const bool written = writeSettingsFile(settings, nullptr);
+    if (written) run.environment = {std::string("WGETRC=") + settings.path};
     run.timeoutSeconds = kHardTimeoutSeconds;
     const int status = runProgram(run);
-    removeSettings(settings);
+    if (written) removeSettingsFile(settings);
     return status;
 }
