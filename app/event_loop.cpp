@@ -15,13 +15,13 @@
 #include "document/geometry.h"
 #include "document/page_state.h"
 #include "document/renderer.h"
-#include "gfx/editbox.h"
+#include "actions/editbox.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
-#include "net/download_link.h"
-#include "net/forms.h"
-#include "net/navigate.h"
-#include "net/notice.h"
+#include "actions/download_link.h"
+#include "actions/forms.h"
+#include "actions/navigate.h"
+#include "actions/notice.h"
 #include "net/transfer.h"
 
 namespace {

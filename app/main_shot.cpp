@@ -21,7 +21,7 @@
 #include "gfx/headless.h"
 #include "gfx/png.h"
 #include "gfx/zoom.h"
-#include "net/navigate.h"
+#include "actions/navigate.h"
 
 namespace {
 const char kUsage[] = "usage: nuva-shot [-S] [--zoom K] [--scroll ROWS | --jump ROWS] LOCATION OUT.png\n";

@@ -10,7 +10,8 @@
 #include "document/page_state.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
-#include "net/navigate.h"
+#include "net/transfer.h"
+#include "actions/navigate.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -56,6 +57,8 @@ int browserMain(int argc, char** argv) {
     else
         openSurface(495, 430);
     drawWindowLayout(assets);
+    // Escape, however brief, stops the transfer under way.
+    setTransferStopQuery(stopRequested);
     navigate(first);
     runEventLoop();
     return 0;

@@ -16,7 +16,6 @@
 #include "base/process.h"
 #include "base/sudden_exit.h"
 #include "base/textfile.h"
-#include "gfx/surface.h"
 
 namespace {
 
@@ -114,6 +113,9 @@ void leaveEmpty(const std::string& outputName) {
 }
 
 bool lastTransferStopped = false;
+StopQuery stopQuery = nullptr;
+
+bool stopAsked() { return stopQuery && stopQuery(); }
 
 TransferFunction transferFunction = nullptr;
 TransferObserver transferObserver = nullptr;
@@ -147,6 +149,8 @@ TransferOutcome outcomeOf(int status, const std::string& outputName) {
 
 void setTransferFunction(TransferFunction transfer) { transferFunction = transfer; }
 
+void setTransferStopQuery(StopQuery query) { stopQuery = query; }
+
 bool transferStopped() { return lastTransferStopped; }
 
 void observeTransfers(TransferObserver observer, const std::string& logPath) {
@@ -162,7 +166,7 @@ TransferOutcome runDownloader(const std::string& outputName, const std::string& 
     // and the output file stays as it was.
     if (location.find('\0') != std::string::npos || outputName.find('\0') != std::string::npos)
         return TransferOutcome::Refused;
-    if (stopRequested()) {
+    if (stopAsked()) {
         lastTransferStopped = true;
         leaveEmpty(outputName);
         return TransferOutcome::Stopped;
@@ -181,7 +185,7 @@ TransferOutcome runDownloader(const std::string& outputName, const std::string& 
     run.timeoutSeconds = kHardTimeoutSeconds;
     if (kind == TransferKind::Page) run.fileSizeLimit = kPageSizeLimit;
     // Escape pressed while wget runs ends it at once; what arrived stays.
-    run.stopRequested = stopRequested;
+    run.stopRequested = stopQuery;
     const int status = runProgram(run);
     forgetSettings();
     lastTransferStopped = status == kProgramStopped;

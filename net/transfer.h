@@ -27,7 +27,7 @@ enum class TransferOutcome {
 // A location or output name holding a NUL byte is Refused: nothing runs and
 // the output file stays as it was. For a Download the output is a hidden
 // file of the caller's own, which it removes unless the transfer is Done.
-// A stop the reader asks for (stopRequested) ends the transfer at once,
+// A stop the reader asks for (the stop query) ends the transfer at once,
 // keeping what arrived, and keeps every later one from starting until it is
 // cleared: such a one leaves the output file empty, as a transfer that
 // fetched nothing. Both are Stopped.
@@ -36,6 +36,12 @@ TransferOutcome runDownloader(const std::string& outputName, const std::string& 
 // Whether the latest runDownloader was stopped, or kept from starting, by a
 // stop the reader asked for.
 bool transferStopped();
+
+// Asks whether the reader wants the transfers stopped; while set, a wget
+// under way is watched with it and ended as soon as it answers true. The
+// browser sets the window's Escape latch; nullptr (the default) never stops.
+using StopQuery = bool (*)();
+void setTransferStopQuery(StopQuery query);
 
 // What carries out a transfer. The browser starts wget; a tool that must
 // never fetch anything (the page checker, the fuzz targets) puts in its own,

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "document/pass_notes.h"
-#include "net/download_link.h"
+#include "actions/download_link.h"
 #include "net/transfer.h"
 #include "tests/renderer_fixture.h"
 

@@ -6,7 +6,7 @@
 
 #include "base/strings.h"
 #include "document/page_state.h"
-#include "gfx/editbox.h"
+#include "actions/editbox.h"
 #include "gfx/font.h"
 #include "gfx/headless.h"
 #include "gfx/surface.h"

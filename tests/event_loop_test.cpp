@@ -17,7 +17,7 @@
 #include "document/renderer.h"
 #include "gfx/headless.h"
 #include "gfx/surface.h"
-#include "net/navigate.h"
+#include "actions/navigate.h"
 #include "tests/test_files.h"
 #include "tests/work_dir.h"
 

@@ -7,7 +7,7 @@
 
 #include "document/page_state.h"
 #include "gfx/headless.h"
-#include "net/forms.h"
+#include "actions/forms.h"
 
 namespace {
 

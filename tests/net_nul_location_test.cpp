@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "net/download_link.h"
-#include "net/navigate.h"
+#include "actions/download_link.h"
+#include "actions/navigate.h"
 #include "net/transfer.h"
 #include "tests/renderer_fixture.h"
 

@@ -22,7 +22,7 @@
 #include "gfx/font.h"
 #include "gfx/headless.h"
 #include "gfx/surface.h"
-#include "net/navigate.h"
+#include "actions/navigate.h"
 #include "net/transfer.h"
 #include "tests/test_files.h"
 #include "tests/work_dir.h"
@@ -62,10 +62,13 @@ protected:
         hadTmp = tmp != nullptr;
         fs::create_directory(privateTmp);
         setenv("TMPDIR", privateTmp.c_str(), 1);
+        // As the browser's start-up does: Escape stops a transfer.
+        setTransferStopQuery(stopRequested);
     }
     void TearDown() override {
         hadTmp ? setenv("TMPDIR", oldTmp.c_str(), 1) : unsetenv("TMPDIR");
         setTransferFunction(nullptr);
+        setTransferStopQuery(nullptr);
         useRealClock();
         useHeadless();
     }

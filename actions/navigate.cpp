@@ -1,6 +1,6 @@
 // Moving to a location: one level of back history, the address bar, a fresh
 // per-page state, the fetch of a remote page, and the render.
-#include "net/navigate.h"
+#include "actions/navigate.h"
 
 #include "base/strings.h"
 #include "document/fetch_files.h"

@@ -1,4 +1,4 @@
-#include "net/notice.h"
+#include "actions/notice.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // already stands there, nor to make a hidden dot file. A download that does
 // not arrive whole is never left under that name: it is written under a
 // hidden name of its own and given its name only once wget reports success.
-#include "net/download_link.h"
+#include "actions/download_link.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -20,7 +20,7 @@
 #include "document/geometry.h"
 #include "document/renderer.h"
 #include "gfx/font.h"
-#include "net/notice.h"
+#include "actions/notice.h"
 #include "net/transfer.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // Submitting a form as a query location: action?name=value&...suffix.
-#include "net/forms.h"
+#include "actions/forms.h"
 
 #include <cstring>
 
 #include "document/page_state.h"
-#include "net/navigate.h"
+#include "actions/navigate.h"
 
 std::string urlEncode(const std::string& text) {
     static const char kKept[] =

@@ -1,4 +1,4 @@
-#include "gfx/editbox.h"
+#include "actions/editbox.h"
 
 #include "base/strings.h"
 #include "document/page_state.h"
