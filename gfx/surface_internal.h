@@ -1,5 +1,6 @@
 // What the back ends (gfx/headless.cpp, gfx/window_sdl.cpp,
-// gfx/console_keys.cpp) share with the surface core in gfx/surface.cpp. Nothing outside gfx/ includes this.
+// gfx/console_keys.cpp) share with the surface core: gfx/surface.cpp (the
+// pixels) and gfx/input.cpp (the input). Nothing outside gfx/ includes this.
 //
 // Threads: the browser's logic draws and reads input on its own thread; a
 // window back end feeds input and copies changed rows from another. Every
@@ -86,5 +87,8 @@ struct SurfaceBackEnd {
 // Makes `backEnd` (which must outlive the program) serve the surface calls.
 // Call before the logic starts; the headless one serves until then.
 void installBackEnd(const SurfaceBackEnd* backEnd);
+// The back end serving the surface calls now: the one installed, else the
+// headless one.
+const SurfaceBackEnd* currentBackEnd();
 // The in-memory back end's hooks, the default.
 const SurfaceBackEnd* headlessBackEnd();
