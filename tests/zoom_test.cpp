@@ -1,7 +1,6 @@
 // Zoom: which zoom the environment asks for, and the PNG writer drawing
 // every surface pixel as a block.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <string>
 #include <vector>
 #include "gfx/headless.h"
@@ -9,6 +8,7 @@
 #include "gfx/png.h"
 #include "gfx/surface.h"
 #include "gfx/zoom.h"
+#include "read_png.h"
 #include "work_dir.h"
 
 namespace {
@@ -77,20 +77,16 @@ TEST(ZoomThatFits, TheLargestZoomWhoseWindowFitsTheUsableArea) {
 
 // The picture read back as colour numbers through the palette.
 std::vector<uint8_t> readColours(const std::string& path, unsigned& width, unsigned& height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-    width = image.width;
-    height = image.height;
+    const PngPicture png = readPng(path);
+    if (!png.read) return {};
+    width = png.width;
+    height = png.height;
     std::vector<uint8_t> colours;
-    for (size_t n = 0; n < rgb.size(); n += 3) {
+    for (size_t n = 0; n < png.rgb.size(); n += 3) {
         int colour = 0;
-        while (colour < 16 && (paletteColour(uint8_t(colour)).r != rgb[n] ||
-                               paletteColour(uint8_t(colour)).g != rgb[n + 1] ||
-                               paletteColour(uint8_t(colour)).b != rgb[n + 2]))
+        while (colour < 16 && (paletteColour(uint8_t(colour)).r != png.rgb[n] ||
+                               paletteColour(uint8_t(colour)).g != png.rgb[n + 1] ||
+                               paletteColour(uint8_t(colour)).b != png.rgb[n + 2]))
             ++colour;
         colours.push_back(uint8_t(colour));
     }
