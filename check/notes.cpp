@@ -5,6 +5,7 @@
 
 #include "base/numbers.h"
 #include "check/check_internal.h"
+#include "document/geometry.h"
 #include "document/pass_layout.h"
 
 namespace {

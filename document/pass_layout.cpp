@@ -1,6 +1,7 @@
 // Row moves and the word-wrapping text placement of a rendering pass.
-#include "document/pass_layout.h"
+#include "document/renderer_internal.h"
 #include <algorithm>
+#include "document/geometry.h"
 #include "document/page_state.h"
 #include "document/pass_notes.h"
 

@@ -1,11 +1,11 @@
-// The layout state of one rendering pass and the row moves shared by the
-// record handlers. Internal to the renderer.
+// Where a rendering pass stands on the page, and what is left of the record
+// it is carrying out when it moves to a new row. Every note of a pass
+// (document/pass_notes.h) carries its layout: the page checker reads it
+// there and the scroll walk takes a pass up from it. Only the renderer's own
+// files move it (document/renderer_internal.h).
 #pragma once
 #include <cstdint>
-#include <string>
 #include <string_view>
-
-#include "document/geometry.h"
 
 struct PassLayout {
     int32_t cursorX = 0;
@@ -28,38 +28,3 @@ struct RecordLeft {
     char tag = kWholeRecord;
     std::string_view payload;
 };
-
-// Starts drawing when the layout reaches scrollRow; stops the pass when the
-// window is full. Made after every move to a new row.
-void startOrStopDrawing(PassLayout& pass, RecordLeft left = {});
-// Moves to the start of the next row without any fill.
-void nextRow(PassLayout& pass, RecordLeft left = {});
-// Fills the rest of the row, then moves to the start of the next one.
-void lineBreak(PassLayout& pass, RecordLeft left = {});
-// Moves the cursor on by `width` pixels; past the line limit it goes to the
-// next row with no fill. Widths are 64-bit: a label may be millions long.
-void advance(PassLayout& pass, int64_t width);
-// Places a string with word wrapping at spaces, from the current cursor.
-void layoutText(PassLayout& pass, std::string_view s);
-
-// Carries out one line of the page file as a record.
-void carryOutRecord(PassLayout& pass, std::string_view line);
-// Carries out what was left of a record (a tag of '$' or '|'; nothing for
-// kRecordDone).
-void carryOutRest(PassLayout& pass, const RecordLeft& left);
-
-// The file a pass reads the current page from.
-std::string pageFileName();
-
-// A pass taken up part-way down the page, where an earlier pass with the
-// same layout stood when it moved to a new row inside a record.
-struct PassResume {
-    PassLayout layout;      // at that row move, or at the record's start for kWholeRecord
-    std::string_view line;  // the record's whole line
-    RecordLeft left;        // what was left of it
-    int64_t nextLine = 0;   // offset in the page file of the line after it
-};
-// Carries a pass on from `from` to its end, as the pass it was taken from
-// would have gone on had page.scrollRow been what it is now. The page's
-// tables must be as the records above that point left them.
-void renderPageFrom(const PassResume& from);

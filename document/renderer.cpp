@@ -5,7 +5,9 @@
 #include "base/strings.h"
 #include "base/textfile.h"
 #include "document/fetch_files.h"
-#include "document/pass_layout.h"
+#include "document/geometry.h"
+#include "document/records.h"
+#include "document/renderer_internal.h"
 #include "document/page_state.h"
 #include "document/pass_notes.h"
 

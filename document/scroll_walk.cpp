@@ -12,8 +12,9 @@
 
 #include "base/textfile.h"
 #include "document/page_state.h"
-#include "document/pass_layout.h"
+#include "document/records.h"
 #include "document/renderer.h"
+#include "document/renderer_internal.h"
 
 namespace {
 
