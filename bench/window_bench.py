@@ -40,12 +40,13 @@ os.environ.setdefault("NUVA_BIN", build)
 os.environ.setdefault("NUVA_TOOLS_BIN", os.path.join(build, "tests"))
 os.environ.setdefault("NUVA_SOURCE_DIR", SOURCE)
 
+import pictures  # noqa: E402
 import winlib  # noqa: E402
 
 PAGE = "#14\n$An idle page\n|\n=\n#\n$Nothing moves here.\n"
 GO = (358, 424)          # inside the "Go" button
 GO_EDGE = (351, 425)     # a pixel of its outline
-LIGHT_BLUE = winlib.PALETTE[9]
+LIGHT_BLUE = pictures.PALETTE[9]
 PRESSES = 10
 ZOOMS = (1, 4)
 # Every row a run of full blocks in its own colour: one scroll step (16 rows,
@@ -151,7 +152,7 @@ def scroll_latency(xvfb, zoom):
         r.wait_window()
         reader = PixelReader(xvfb.display)
         pixel = lambda: reader.pixel(r.wid, BLOCK_PIXEL[0] * zoom, BLOCK_PIXEL[1] * zoom)  # noqa: E731
-        seconds_until(lambda: pixel() == rgb_value(winlib.PALETTE[1]), time.monotonic(), 10)
+        seconds_until(lambda: pixel() == rgb_value(pictures.PALETTE[1]), time.monotonic(), 10)
         r.move(200 * zoom, 200 * zoom)
         delays = {"Down": [], "notch": []}
         for step in range(2 * STEPS):
@@ -190,7 +191,7 @@ def saved_page(xvfb):
         r.wait_window()
         reader = PixelReader(xvfb.display)
         pixel = lambda: reader.pixel(r.wid, BLOCK_PIXEL[0], BLOCK_PIXEL[1])  # noqa: E731
-        seconds_until(lambda: pixel() == rgb_value(winlib.PALETTE[1]), time.monotonic(), 10)
+        seconds_until(lambda: pixel() == rgb_value(pictures.PALETTE[1]), time.monotonic(), 10)
         time.sleep(0.5)
         delays = []
         for shift in range(1, STEPS + 1):

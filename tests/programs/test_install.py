@@ -11,6 +11,7 @@ import subprocess
 import tempfile
 import unittest
 
+import pictures
 import winlib
 
 PROGRAMS = ("nuva", "nuva-shot", "nuva-check")
@@ -140,7 +141,7 @@ class InstalledFiles(unittest.TestCase):
         icons = {}
         for path in glob.glob(self.path("share/icons/hicolor/*/apps/%s.png" % self.app_id)):
             size = os.path.basename(os.path.dirname(os.path.dirname(path)))
-            image = winlib.read_png(path)
+            image = pictures.read_png(path)
             self.assertEqual("%dx%d" % (image.width, image.height), size, path)
             icons[image.width] = image
         self.assertGreaterEqual(len(icons), 3, sorted(icons))
@@ -196,7 +197,7 @@ class InstalledNuva(winlib.ProgramTest):
         with open(os.path.join(own, "SYS", "VEK.INI"), "rb") as f:
             self.assertEqual(f.read(), b"welcome.vek\r\n")
         expected = self.shot(own, "welcome.vek")
-        r.wait_screen(winlib.matches(expected), timeout=10,
+        r.wait_screen(pictures.matches(expected), timeout=10,
                       what="the welcome page as nuva-shot draws it")
         r.hold_key("Escape")
         self.assertEqual(r.wait_exit(5), 0)
@@ -242,7 +243,7 @@ class InstalledNuva(winlib.ProgramTest):
         shutil.copytree(os.path.join(assets, "SYS"), os.path.join(site, "SYS"))
         done = run([shot, "index.vek", "out.png"], cwd=site)
         self.assertEqual((done.returncode, done.stderr), (0, b""))
-        self.assertEqual(winlib.read_png(os.path.join(site, "out.png")).width, 495)
+        self.assertEqual(pictures.read_png(os.path.join(site, "out.png")).width, 495)
 
 
 if __name__ == "__main__":

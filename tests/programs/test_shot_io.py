@@ -12,6 +12,7 @@ import subprocess
 import threading
 import unittest
 
+import pictures
 import winlib
 
 PAGE = "#14\n$A page with a rule\n|\n=\n#\n$and some text.\n"
@@ -165,7 +166,7 @@ class UnreadableInput(unittest.TestCase):
                               capture_output=True, timeout=30)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(os.listdir(self.tmp), [])
-        return winlib.read_png(out), warnings(done)
+        return pictures.read_png(out), warnings(done)
 
     def expect_one_warning(self, lines, *parts):
         self.assertEqual(len(lines), 1, lines)
@@ -195,7 +196,7 @@ class UnreadableInput(unittest.TestCase):
                     os.remove(path)
                 expected, lines = self.shot(location, {location: ""})
                 self.assertEqual(lines, [])
-                winlib.assert_same(picture, expected, label="unreadable-page")
+                pictures.assert_same(picture, expected, label="unreadable-page")
 
     def test_failed_transfers_show_what_arrived(self):
         fragments = ["%s/fragment.txt" % self.remote, "%s/missing" % self.remote,
@@ -213,7 +214,7 @@ class UnreadableInput(unittest.TestCase):
         shown = "$Fragments:\n|\n$fetched fragment\n|\n$\n|\n$what arrived\n|\n$\n|\n"
         expected, lines = self.shot("page.vek", {"page.vek": shown})
         self.assertEqual(lines, [])
-        winlib.assert_same(picture, expected, label="failed-fragments")
+        pictures.assert_same(picture, expected, label="failed-fragments")
 
     def test_failed_page_fetches(self):
         cases = (
@@ -243,7 +244,7 @@ class BrowserOnAFifo(winlib.ProgramTest):
         expected = winlib.shot(work, ("fifo.vek",), out=os.path.join(work, "fifo.png"))
         r = self.start((), work)
         r.wait_window()
-        r.wait_screen(winlib.matches(expected), timeout=5, what="the FIFO shown as an empty page")
+        r.wait_screen(pictures.matches(expected), timeout=5, what="the FIFO shown as an empty page")
         r.hold_key("Escape", 0.1)
         self.assertEqual(r.wait_exit(5), 0, "Escape did not end the program")
 

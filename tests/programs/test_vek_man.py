@@ -16,6 +16,7 @@ import sys
 import tempfile
 import unittest
 
+import pictures
 import winlib
 
 MAN_PAGE = os.path.join(winlib.SOURCE_DIR, "doc", "man", "vek.5")
@@ -147,7 +148,7 @@ class ManPage(unittest.TestCase):
                     os.remove(out)
                 done = run([winlib.program("nuva-shot"), example.name, out], self.work, self.env)
                 self.assertEqual((done.returncode, done.stderr), (0, b""))
-                image = winlib.read_png(out)
+                image = pictures.read_png(out)
                 self.assertEqual((image.width, image.height), (495, 430))
 
 

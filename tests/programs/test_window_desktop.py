@@ -6,6 +6,7 @@ import ctypes
 import ctypes.util
 import subprocess
 
+import pictures
 import winlib
 
 ROWS = 500
@@ -36,7 +37,7 @@ class Desktop(winlib.ProgramTest):
     def start_home(self):
         r = self.start((), self.workdir(PAGES, ini="home.vek"))
         r.wait_window()
-        r.wait_screen(winlib.matches(self.shot("home.vek")), what="the home page")
+        r.wait_screen(pictures.matches(self.shot("home.vek")), what="the home page")
         return r
 
     def wheel(self, r, button, notches):
@@ -71,18 +72,18 @@ class Desktop(winlib.ProgramTest):
         r = self.start_home()
         for button, notches, row in ((WHEEL_DOWN, 1, 16), (WHEEL_DOWN, 3, 64), (WHEEL_UP, 1, 48)):
             self.wheel(r, button, notches)
-            r.wait_screen(winlib.matches(self.shot("--scroll", str(row), "home.vek")),
+            r.wait_screen(pictures.matches(self.shot("--scroll", str(row), "home.vek")),
                           what="the page at row %d" % row)
 
     def test_a_burst_of_twenty_notches_is_twenty_steps(self):
         r = self.start_home()
         self.wheel(r, WHEEL_DOWN, 20)
-        r.wait_screen(winlib.matches(self.shot("--scroll", str(20 * 16), "home.vek")),
+        r.wait_screen(pictures.matches(self.shot("--scroll", str(20 * 16), "home.vek")),
                       what="the page twenty steps down")
         # A notch lost or doubled would leave the window elsewhere after one
         # more, which comes after all twenty.
         self.wheel(r, WHEEL_UP, 1)
-        r.wait_screen(winlib.matches(self.shot("--scroll", str(19 * 16), "home.vek")),
+        r.wait_screen(pictures.matches(self.shot("--scroll", str(19 * 16), "home.vek")),
                       what="the page nineteen steps down")
 
     def test_notches_while_the_address_bar_is_open_do_nothing(self):
@@ -91,7 +92,7 @@ class Desktop(winlib.ProgramTest):
         self.wheel(r, WHEEL_DOWN, 3)
         # Were they left for the loop, they would come before this Down.
         r.key("Return", "Down")
-        r.wait_screen(winlib.matches(self.shot("--scroll", "16", "home.vek")),
+        r.wait_screen(pictures.matches(self.shot("--scroll", "16", "home.vek")),
                       what="the page one step down")
 
     # -- the clipboard
@@ -107,7 +108,7 @@ class Desktop(winlib.ProgramTest):
                 self.open_address_bar(r)
                 r.key(key)
                 r.click(*GO)
-                r.wait_screen(winlib.matches(second), what="the pasted location after Go")
+                r.wait_screen(pictures.matches(second), what="the pasted location after Go")
                 r.close()
 
     def test_middle_click_in_the_box_pastes_the_selection(self):
@@ -117,7 +118,7 @@ class Desktop(winlib.ProgramTest):
         self.open_address_bar(r)
         r.click(*ADDRESS_BAR, button=2)
         r.click(*GO)
-        r.wait_screen(winlib.matches(self.shot("second.vek")), what="the selected location after Go")
+        r.wait_screen(pictures.matches(self.shot("second.vek")), what="the selected location after Go")
 
     def test_copy_gives_the_whole_text_and_outlives_the_box(self):
         for key in ("ctrl+c", "ctrl+Insert"):
@@ -130,7 +131,7 @@ class Desktop(winlib.ProgramTest):
                                   "the address on the clipboard")
                 r.key("Return")
                 r.key("Down")
-                r.wait_screen(winlib.matches(self.shot("--scroll", "16", "home.vek")),
+                r.wait_screen(pictures.matches(self.shot("--scroll", "16", "home.vek")),
                               what="the page one step down")
                 self.assertEqual(self.read("clipboard"), "home.vek")
                 r.close()
@@ -190,7 +191,7 @@ class ClipboardOwnerSilent(winlib.ProgramTest):
         work = self.workdir(PAGES, ini="home.vek")
         r = self.start((), work)
         r.wait_window()
-        r.wait_screen(winlib.matches(winlib.shot(work, ["home.vek"])), what="the home page")
+        r.wait_screen(pictures.matches(winlib.shot(work, ["home.vek"])), what="the home page")
         owner = SilentOwner(self.xvfb.display)
         try:
             r.click(*ADDRESS_BAR)
@@ -202,7 +203,7 @@ class ClipboardOwnerSilent(winlib.ProgramTest):
             r.type_text("second.vek")
             r.key("Return")
             r.click(*GO)
-            r.wait_screen(winlib.matches(winlib.shot(work, ["second.vek"])),
+            r.wait_screen(pictures.matches(winlib.shot(work, ["second.vek"])),
                           what="the typed location after Go")
         finally:
             owner.close()

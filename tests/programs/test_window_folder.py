@@ -12,6 +12,7 @@ import subprocess
 import tempfile
 import threading
 
+import pictures
 import winlib
 from test_install import install_tree
 
@@ -109,12 +110,12 @@ class TwoWindowsInOneFolder(winlib.ProgramTest):
         first = self.start_in(work, a)
         own_window(first)
         self.place(first, 0)
-        first.wait_screen(winlib.matches(self.expected(a)), timeout=10, what="the first page")
+        first.wait_screen(pictures.matches(self.expected(a)), timeout=10, what="the first page")
 
         second = self.start_in(work, b)
         own_window(second)
         self.place(second, 520)
-        second.wait_screen(winlib.matches(self.expected(b)), timeout=10, what="the second page")
+        second.wait_screen(pictures.matches(self.expected(b)), timeout=10, what="the second page")
 
         # nuva-shot in the same folder fetches into names of its own too.
         winlib.shot(work, [b], out=os.path.join(self.workdir(), "b.png"))
@@ -123,11 +124,11 @@ class TwoWindowsInOneFolder(winlib.ProgramTest):
         # window's, never what the second or nuva-shot fetched meanwhile.
         self.place(first, 0)
         first.key("Down")
-        first.wait_screen(winlib.matches(self.expected(a, "--scroll", "16")), timeout=10,
+        first.wait_screen(pictures.matches(self.expected(a, "--scroll", "16")), timeout=10,
                           what="the first page scrolled, with its own fragment")
         self.place(second, 520)
         second.key("Down")
-        second.wait_screen(winlib.matches(self.expected(b, "--scroll", "16")), timeout=10,
+        second.wait_screen(pictures.matches(self.expected(b, "--scroll", "16")), timeout=10,
                            what="the second page scrolled, with its own fragment")
 
         # The second window's files go when it ends; the first keeps the
@@ -145,11 +146,11 @@ class TwoWindowsInOneFolder(winlib.ProgramTest):
         first = self.start_in(work, a)
         own_window(first)
         self.place(first, 0)
-        first.wait_screen(winlib.matches(self.expected(a)), timeout=10, what="the first page")
+        first.wait_screen(pictures.matches(self.expected(a)), timeout=10, what="the first page")
         second = self.start_in(work, b)
         own_window(second)
         self.place(second, 520)
-        second.wait_screen(winlib.matches(self.expected(b)), timeout=10, what="the second page")
+        second.wait_screen(pictures.matches(self.expected(b)), timeout=10, what="the second page")
         left = sorted(glob.glob(os.path.join(work, "SYS", "VEKT0?-1.VEK")))
         self.assertEqual(len(left), 2, "the second window's page and fragment")
         second.kill()
@@ -160,7 +161,7 @@ class TwoWindowsInOneFolder(winlib.ProgramTest):
 
         third = self.start_in(work, a)
         own_window(third)
-        third.wait_screen(winlib.matches(self.expected(a)), timeout=10, what="the first page")
+        third.wait_screen(pictures.matches(self.expected(a)), timeout=10, what="the first page")
         self.assertEqual(sorted(glob.glob(os.path.join(work, "SYS", "VEKT0?-*"))), [])
 
 
@@ -199,21 +200,21 @@ class SetHomeThatFails(winlib.ProgramTest):
         other = winlib.shot(self.workdir(HOME_PAGES), ["other.vek"])
         r = self.start(cwd=work)
         own_window(r)
-        r.wait_screen(winlib.matches(home), timeout=10, what="the home page")
+        r.wait_screen(pictures.matches(home), timeout=10, what="the home page")
         r.click(8, 12)
-        r.wait_screen(winlib.matches(other), timeout=10, what="the other page")
+        r.wait_screen(pictures.matches(other), timeout=10, what="the other page")
         break_it()
         r.click(80, 400)
 
         def notice_over_the_page(image):
-            page_above = not winlib.differences(image, other, region=(0, 0, 494, 311), limit=1)
-            band = image.pixel(5, 330) == winlib.PALETTE[7]
-            text = any(image.pixel(x, y) == winlib.PALETTE[0]
+            page_above = not pictures.differences(image, other, region=(0, 0, 494, 311), limit=1)
+            band = image.pixel(5, 330) == pictures.PALETTE[7]
+            text = any(image.pixel(x, y) == pictures.PALETTE[0]
                        for x in range(10, 170) for y in range(322, 338))
             return page_above and band and text
         r.wait_screen(notice_over_the_page, timeout=10, what="the page with a notice below")
         r.click(50, 400)
-        r.wait_screen(winlib.matches(home), timeout=10, what="Home still going to the old home")
+        r.wait_screen(pictures.matches(home), timeout=10, what="Home still going to the old home")
         r.hold_key("Escape")
         self.assertEqual(r.wait_exit(5), 0)
         leftovers = [n for n in os.listdir(os.path.join(work, "SYS")) if n.startswith("VEK.INI.")]
@@ -294,7 +295,7 @@ class BrokenFolder(winlib.ProgramTest):
         shutil.copytree(os.path.join(self.assets, "SYS"), os.path.join(drawer, "SYS"))
         expected = winlib.shot(drawer, [pages[0]], out=os.path.join(self.fresh(), "e.png"),
                                nuva_shot=os.path.join(self.prefix, "bin", "nuva-shot"))
-        r.wait_screen(winlib.matches(expected), timeout=10, what="the page saying what is wrong")
+        r.wait_screen(pictures.matches(expected), timeout=10, what="the page saying what is wrong")
         if then:
             then(r, pages[0], lambda location: winlib.shot(
                 drawer, [location], out=os.path.join(self.fresh(), "e.png"),
@@ -323,7 +324,7 @@ class BrokenFolder(winlib.ProgramTest):
             r.key(*["BackSpace"] * len(page))
             r.type_text(server.url("r.vek"))
             r.click(*GO, hold=0.1)
-            r.wait_screen(winlib.matches(shot(server.url("r.vek"))), timeout=10,
+            r.wait_screen(pictures.matches(shot(server.url("r.vek"))), timeout=10,
                           what="the remote page typed in")
         text = self.run_broken(blocked, blocked, open_a_remote_page)
         self.assertIn("a file stands in the way", text)
@@ -361,7 +362,7 @@ class BrokenFolder(winlib.ProgramTest):
             own_window(r)
             welcome = winlib.shot(own, ["welcome.vek"], out=os.path.join(self.fresh(), "w.png"),
                                   nuva_shot=os.path.join(self.prefix, "bin", "nuva-shot"))
-            r.wait_screen(winlib.matches(welcome), timeout=10, what="the welcome page")
+            r.wait_screen(pictures.matches(welcome), timeout=10, what="the welcome page")
             with open(settings, "rb") as f:
                 self.assertEqual(f.read(), b"welcome.vek\r\n")
             r.hold_key("Escape")

@@ -4,6 +4,7 @@ click, repainting after the window was unmapped, and no input while another
 window is active."""
 import time
 
+import pictures
 import winlib
 
 LONG_PAGE = "\n".join(["#14", "_Second page>second.vek", "|"]
@@ -22,24 +23,24 @@ class WindowInput(winlib.ProgramTest):
     def start_home(self):
         r = self.start((), self.workdir(PAGES, ini="home.vek"))
         r.wait_window()
-        r.wait_screen(winlib.matches(self.shot("home.vek")), what="the home page")
+        r.wait_screen(pictures.matches(self.shot("home.vek")), what="the home page")
         return r
 
     def assert_stays(self, r, expected, seconds, what):
         """The screen matches now and still after `seconds`."""
-        r.wait_screen(winlib.matches(expected), what=what)
+        r.wait_screen(pictures.matches(expected), what=what)
         time.sleep(seconds)
-        winlib.assert_same(r.screenshot(), expected, label=what.replace(" ", "-"))
+        pictures.assert_same(r.screenshot(), expected, label=what.replace(" ", "-"))
 
     def test_arrow_keys_scroll_and_ctrl_arrow_does_not(self):
         r = self.start_home()
         one, two = self.shot("--scroll", "16", "home.vek"), self.shot("--scroll", "32", "home.vek")
         r.key("Down")
-        r.wait_screen(winlib.matches(one), what="one scroll step down")
+        r.wait_screen(pictures.matches(one), what="one scroll step down")
         r.key("shift+Down")  # Shift with a cursor key is the key alone
-        r.wait_screen(winlib.matches(two), what="two scroll steps down")
+        r.wait_screen(pictures.matches(two), what="two scroll steps down")
         r.key("Up")
-        r.wait_screen(winlib.matches(one), what="one step back up")
+        r.wait_screen(pictures.matches(one), what="one step back up")
         # Ctrl+Down has a code of its own, which the loop ignores.
         r.key("ctrl+Down", "Up")
         self.assert_stays(r, self.shot("home.vek"), 0.3, "the top after ctrl+Down and Up")
@@ -54,21 +55,21 @@ class WindowInput(winlib.ProgramTest):
         r.type_text("s\u00e9econd.vekx")
         r.key("BackSpace", "Tab", "Left", "Return")
         r.click(*GO)
-        r.wait_screen(winlib.matches(self.shot("second.vek")), what="the typed page after Go")
+        r.wait_screen(pictures.matches(self.shot("second.vek")), what="the typed page after Go")
 
     def test_quick_click_follows_link(self):
         r = self.start_home()
         r.move(*LINK)
         # Press and release in one batch, faster than any poll.
         r.xvfb.run(["xdotool", "click", "1"])
-        r.wait_screen(winlib.matches(self.shot("second.vek")), what="the linked page")
+        r.wait_screen(pictures.matches(self.shot("second.vek")), what="the linked page")
 
     def test_window_repaints_after_being_unmapped(self):
         r = self.start_home()
         expected = r.screenshot()
         r.xvfb.run(["xdotool", "windowunmap", "--sync", str(r.wid)])
         r.xvfb.run(["xdotool", "windowmap", "--sync", str(r.wid)])
-        r.wait_screen(winlib.matches(expected), what="the page again after mapping")
+        r.wait_screen(pictures.matches(expected), what="the page again after mapping")
 
     def test_no_input_while_another_window_is_active(self):
         r = self.start_home()
@@ -82,7 +83,7 @@ class WindowInput(winlib.ProgramTest):
         self.assertTrue(r.alive(), "Escape ended the program while its window was inactive")
         r.xvfb.run(["xdotool", "windowfocus", "--sync", str(r.wid)])
         r.click(*LINK)
-        r.wait_screen(winlib.matches(self.shot("second.vek")), what="the linked page once active")
+        r.wait_screen(pictures.matches(self.shot("second.vek")), what="the linked page once active")
         r.hold_key("Escape")
         self.assertEqual(r.wait_exit(5), 0, r.stderr())
 

@@ -11,6 +11,7 @@ import sys
 import tempfile
 import time
 
+import pictures
 import winlib
 
 # Client-area points inside the controls' hit rectangles.
@@ -29,7 +30,7 @@ HOME_OUTLINE = (36, 386, 67, 417)
 SET_HOME_OUTLINE = (70, 386, 101, 417)
 SCROLL_DOWN_OUTLINE = (485, 350, 493, 384)
 
-BLACK, LIGHT_BLUE = winlib.PALETTE[0], winlib.PALETTE[9]
+BLACK, LIGHT_BLUE = pictures.PALETTE[0], pictures.PALETTE[9]
 
 # The home page's links, one per window row, each at least 10 characters.
 HOME_LINKS = ["b.vek", "REMOTE/r.vek", "refresh.vek", "cancel.vek", "long.vek", "form.vek"]
@@ -161,16 +162,16 @@ class Journeys(winlib.ProgramTest):
                                 "nuva-shot fetched nothing from " + args[-1])
             self.shots[args] = picture
         image = self.shots[args]
-        return winlib.Image(image.width, image.height, image.rgb)
+        return pictures.Image(image.width, image.height, image.rgb)
 
     def start_at(self, home="home.vek"):
         r = self.start((), self.workdir(self.pages, ini=home))
         r.wait_window()
-        r.wait_screen(winlib.matches(self.shot(home)), what="the start page " + home)
+        r.wait_screen(pictures.matches(self.shot(home)), what="the start page " + home)
         return r
 
     def expect(self, r, expected, what, timeout=5):
-        return r.wait_screen(winlib.matches(expected), timeout=timeout, what=what)
+        return r.wait_screen(pictures.matches(expected), timeout=timeout, what=what)
 
     def requests(self):
         """The server's log so far, as [path, user agent] pairs."""
@@ -185,9 +186,9 @@ class Journeys(winlib.ProgramTest):
         r.xvfb.run(["xdotool", "click", "1"])
         released = time.monotonic()
         deadline = released + 10
-        while not winlib.matches(expected)(r.screenshot()):
+        while not pictures.matches(expected)(r.screenshot()):
             if time.monotonic() > deadline:
-                r.wait_screen(winlib.matches(expected), timeout=0, what="the linked page")
+                r.wait_screen(pictures.matches(expected), timeout=0, what="the linked page")
         return round((time.monotonic() - released) * 1000)
 
     # -- journeys
@@ -199,7 +200,7 @@ class Journeys(winlib.ProgramTest):
         print("click-to-page: %d ms (local link)" % ms)
         # B's own link lies under the pointer: the one click must not follow it.
         time.sleep(0.3)
-        winlib.assert_same(r.screenshot(), b, label="B-after-one-click")
+        pictures.assert_same(r.screenshot(), b, label="B-after-one-click")
 
         r.click(*BACK)
         self.expect(r, outline(self.shot("home.vek"), BACK_OUTLINE, BLACK), "home again")
@@ -221,7 +222,7 @@ class Journeys(winlib.ProgramTest):
                                   cwd=work, env=dict(os.environ, TMPDIR=tmp),
                                   capture_output=True, timeout=30)
             self.assertEqual(done.returncode, 0, done.stderr)
-            winlib.assert_same(winlib.read_png(out), expected, label="remote-page-tmpdir")
+            pictures.assert_same(pictures.read_png(out), expected, label="remote-page-tmpdir")
             if made:
                 self.assertEqual(os.listdir(tmp), [])
 
@@ -244,7 +245,7 @@ class Journeys(winlib.ProgramTest):
         slow = self.shot("REMOTE/slow/r.vek")
         self.expect(r, slow, "the slow page", timeout=10)
         time.sleep(0.3)
-        winlib.assert_same(r.screenshot(), slow, label="slow-page-untouched")
+        pictures.assert_same(r.screenshot(), slow, label="slow-page-untouched")
         with open(os.path.join(r.cwd, "SYS", "VEK.INI"), "rb") as f:
             self.assertEqual(f.read(), b"slow.vek\r\n")
 
@@ -308,7 +309,7 @@ class Journeys(winlib.ProgramTest):
         time.sleep(0.2)
         held = r.screenshot()
         r.release()
-        winlib.assert_same(held, two, label="scroll-down-at-end")
+        pictures.assert_same(held, two, label="scroll-down-at-end")
         r.click(*SCROLL_UP)
         self.expect(r, one, "one step back up by the button")
         r.key("Up")
@@ -339,7 +340,7 @@ class Journeys(winlib.ProgramTest):
         # The deadline is at most two seconds after the click: watch two more.
         deadline = released + 4
         while time.monotonic() < deadline:
-            winlib.assert_same(r.screenshot(), cancel, label="cancelled-refresh")
+            pictures.assert_same(r.screenshot(), cancel, label="cancelled-refresh")
             time.sleep(0.25)
 
     def test_download_keeps_scroll_position(self):
@@ -369,7 +370,7 @@ class Journeys(winlib.ProgramTest):
             colours, with black only where its scale-2 text can reach."""
             outside = [(0, 0, 494, y1 - 1), (0, y2 + 1, 494, 429), (0, y1, x1 - 1, y2),
                        (x2 + 1, y1, 494, y2)]
-            if any(winlib.differences(image, page, region=box, limit=1) for box in outside):
+            if any(pictures.differences(image, page, region=box, limit=1) for box in outside):
                 return False
             black = 0
             for y in range(y1, y2 + 1):
@@ -379,7 +380,7 @@ class Journeys(winlib.ProgramTest):
                         if not (10 <= x <= text_right and 322 <= y <= 337):
                             return False
                         black += 1
-                    elif p != winlib.PALETTE[7]:
+                    elif p != pictures.PALETTE[7]:
                         return False
             return black > 0
         r.click(*link_point(0))
@@ -412,7 +413,7 @@ class Journeys(winlib.ProgramTest):
         time.sleep(0.3)
         self.assertTrue(r.alive(), "the program ended on a close request")
         self.assertTrue(r.window_exists(), "the window closed on a close request")
-        winlib.assert_same(r.screenshot(), b, label="after-close-request")
+        pictures.assert_same(r.screenshot(), b, label="after-close-request")
         # The loop still runs: back works, and Escape held ends the program.
         r.click(*BACK)
         self.expect(r, outline(self.shot("home.vek"), BACK_OUTLINE, BLACK), "back at home")

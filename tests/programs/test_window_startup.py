@@ -10,6 +10,7 @@ import termios
 import time
 import unittest
 
+import pictures
 import winlib
 
 HOME_PAGE = "\n".join([
@@ -155,7 +156,7 @@ class FirstScreen(winlib.ProgramTest):
                 self.assertIn("Geometry: %dx%d" % size, geometry)
                 self.assertIn("Position: %d,%d" % winlib.CLIENT_ORIGIN[size], geometry)
                 # The window may map before the first rows are copied to it.
-                r.wait_screen(winlib.matches(expected), timeout=5,
+                r.wait_screen(pictures.matches(expected), timeout=5,
                               what="the home page as nuva-shot draws it")
                 self.assertEqual(r.stderr(), "")
                 r.close()

@@ -16,6 +16,7 @@ import tempfile
 import threading
 import time
 
+import pictures
 import winlib
 
 # On the label of a link on window row 0, the first line of every page here
@@ -149,17 +150,17 @@ def failure_shown(page, message):
     outside = [(0, 0, 494, y1 - 1), (0, y2 + 1, 494, 429), (0, y1, x1 - 1, y2), (x2 + 1, y1, 494, y2)]
 
     def check(image):
-        if any(winlib.differences(image, page, region=box, limit=1) for box in outside):
+        if any(pictures.differences(image, page, region=box, limit=1) for box in outside):
             return False
         last_character = False
         for y in range(y1, y2 + 1):
             for x in range(x1, x2 + 1):
                 p = image.pixel(x, y)
-                if p == winlib.PALETTE[0]:
+                if p == pictures.PALETTE[0]:
                     if not (10 <= x <= right and 322 <= y <= 337):
                         return False
                     last_character = last_character or x > right - 12
-                elif p != winlib.PALETTE[7]:
+                elif p != pictures.PALETTE[7]:
                     return False
         return last_character
     return check
@@ -254,7 +255,7 @@ class Stopping(winlib.ProgramTest):
         tmp = self.private_tmp()
         pages = {"home.vek": vek(["$Idle.", "|"])}
         r = self.start_in(pages, "home.vek", tmp, xvfb)
-        r.wait_screen(winlib.matches(self.expected(pages, "home.vek")), what="the idle page")
+        r.wait_screen(pictures.matches(self.expected(pages, "home.vek")), what="the idle page")
         xvfb.proc.terminate()
         ended = time.monotonic()
         status = r.wait_exit(5)
@@ -346,7 +347,7 @@ class Stopping(winlib.ProgramTest):
         wget = self.wait_for_wget(r, tmp, before)
         r.key("Escape")
         pressed = time.monotonic()
-        r.wait_screen(winlib.matches(expected), timeout=5, what="the page with its fragments stopped")
+        r.wait_screen(pictures.matches(expected), timeout=5, what="the page with its fragments stopped")
         print("Escape to page: %d ms" % round((time.monotonic() - pressed) * 1000))
         self.assert_nothing_left(wget, tmp)
         # The three fragments after the stopped one were never asked for.
@@ -354,7 +355,7 @@ class Stopping(winlib.ProgramTest):
         self.assertTrue(r.alive(), "a brief Escape ended the program")
         # Later passes fetch again.
         r.click(*NEXT_LINK)
-        r.wait_screen(winlib.matches(self.expected({}, self.halfway.url + "/whole.vek")),
+        r.wait_screen(pictures.matches(self.expected({}, self.halfway.url + "/whole.vek")),
                       timeout=10, what="the next page, fetched after the stop")
 
     def test_stopped_page_shows_what_arrived_as_a_failed_one(self):
@@ -374,7 +375,7 @@ class Stopping(winlib.ProgramTest):
         winlib.wait_until(lambda: os.path.exists(arrived) and os.path.getsize(arrived) == len(
             self.halfway.parts["/part.vek"]), 10, "the first part to arrive")
         r.key("Escape")
-        r.wait_screen(winlib.matches(failed), timeout=5, what="the part that arrived")
+        r.wait_screen(pictures.matches(failed), timeout=5, what="the part that arrived")
         self.assert_nothing_left(wget, tmp)
         self.assertTrue(r.alive(), "a brief Escape ended the program")
 
@@ -401,7 +402,7 @@ class Stopping(winlib.ProgramTest):
         pages = self.download_page()
         page = self.expected(pages, "home.vek")
         r = self.start_in(pages, "home.vek", tmp)
-        r.wait_screen(winlib.matches(page), what="the page")
+        r.wait_screen(pictures.matches(page), what="the page")
         before = self.silent.count()
         r.click(20, 3)
         return r, page, self.wait_for_wget(r, tmp, before)
@@ -440,12 +441,12 @@ class Stopping(winlib.ProgramTest):
         wget = self.wait_for_wget(r, tmp, before)
         r.key("Escape")
         expected = self.expected(pages, "loop.vek", self.refused_url())
-        r.wait_screen(winlib.matches(expected), timeout=5, what="the page with its fragments stopped")
+        r.wait_screen(pictures.matches(expected), timeout=5, what="the page with its fragments stopped")
         self.assert_nothing_left(wget, tmp)
         # Left alone, it would fetch again within a second or two.
         time.sleep(2.5)
         self.assertEqual(self.silent.count(), before + 1, "the refresh fetched again")
-        winlib.assert_same(r.screenshot(), expected, label="stopped-refresh-page")
+        pictures.assert_same(r.screenshot(), expected, label="stopped-refresh-page")
         self.assertTrue(r.alive())
 
 

@@ -4,6 +4,7 @@ renamed over (as most editors save), deleted (an empty page, as a missing
 file shows) and back again."""
 import os
 
+import pictures
 import winlib
 
 def page(title, rows=150):
@@ -26,7 +27,7 @@ class WatchedPage(winlib.ProgramTest):
     def expect(self, r, work, what):
         """The window shows the page's file as it is now, at ROW."""
         expected = winlib.shot(work, ["--jump", str(ROW), "pages/watched.vek"])
-        r.wait_screen(winlib.matches(expected), what=what)
+        r.wait_screen(pictures.matches(expected), what=what)
 
     def test_saved_in_place(self):
         r, work = self.start_scrolled()

@@ -4,6 +4,7 @@ clicks mapped back to the surface pixel whose block they land in, and
 nuva-shot --zoom drawing the same picture."""
 import time
 
+import pictures
 import winlib
 
 # "Second page" is a link of 11 characters at cursor x 0 on window row 0: it
@@ -40,13 +41,13 @@ class Zoom(winlib.ProgramTest):
 
     def test_every_pixel_is_a_block_and_nuva_shot_draws_the_same(self):
         plain = self.start_home()
-        unzoomed = plain.wait_screen(winlib.matches(self.shot("home.vek")), what="the unzoomed home page")
+        unzoomed = plain.wait_screen(pictures.matches(self.shot("home.vek")), what="the unzoomed home page")
         plain.close()
         r = self.start_home(NUVA_ZOOM="2")
         self.assertIn("Geometry: 990x860", self.geometry(r))
-        zoomed = r.wait_screen(winlib.matches(self.shot("--zoom", "2", "home.vek")),
+        zoomed = r.wait_screen(pictures.matches(self.shot("--zoom", "2", "home.vek")),
                                what="the home page as nuva-shot --zoom 2 draws it")
-        winlib.assert_same(zoomed, winlib.zoom_image(unzoomed, 2), label="zoom-2-blocks")
+        pictures.assert_same(zoomed, pictures.zoom_image(unzoomed, 2), label="zoom-2-blocks")
         self.assertEqual(r.stderr(), "")
 
     def test_size_from_nuva_zoom_or_else_the_desktop_scale(self):
@@ -60,18 +61,18 @@ class Zoom(winlib.ProgramTest):
     def test_clicks_land_in_the_surface_pixel_of_their_block(self):
         k = 2
         r = self.start_home(NUVA_ZOOM=str(k))
-        home = r.wait_screen(winlib.matches(self.shot("--zoom", "2", "home.vek")), what="the home page")
+        home = r.wait_screen(pictures.matches(self.shot("--zoom", "2", "home.vek")), what="the home page")
         # One window pixel past the link's last block is not on the link...
         r.click(*in_block(LINK_PAST, k, 0))
         time.sleep(0.3)
-        winlib.assert_same(r.screenshot(), home, label="zoom-click-beside-link")
+        pictures.assert_same(r.screenshot(), home, label="zoom-click-beside-link")
         # ...and the far corner of that last block is.
         r.click(*in_block(LINK_LAST, k, k - 1))
-        r.wait_screen(winlib.matches(self.shot("--zoom", "2", "second.vek")), what="the linked page")
+        r.wait_screen(pictures.matches(self.shot("--zoom", "2", "second.vek")), what="the linked page")
         # The right column lies wholly outside the unzoomed window's extent.
         r.click(*in_block(SCROLL_DOWN, k, k - 1))
         scrolled = self.shot("--zoom", "2", "--scroll", "16", "second.vek")
-        r.wait_screen(winlib.matches(scrolled), what="the linked page one step down")
+        r.wait_screen(pictures.matches(scrolled), what="the linked page one step down")
         r.hold_key("Escape")
         self.assertEqual(r.wait_exit(5), 0, r.stderr())
 
