@@ -1,7 +1,7 @@
-// Shared by the renderer's own files in document/: the row moves the record
-// handlers make (pass_layout.cpp), and the file a pass reads and a pass
-// taken up part-way down the page (renderer.cpp), which the scroll walk
-// uses. Nothing outside document/ includes this.
+// Shared by the renderer's own files in document/ (the passes, the records
+// and the scroll walk): a pass's row moves (pass_layout.cpp), the file a
+// pass reads and a pass taken up part-way down the page (renderer.cpp).
+// Nothing outside document/ includes this.
 #pragma once
 #include <cstdint>
 #include <string>
