@@ -52,10 +52,8 @@ int browserMain(int argc, char** argv) {
         // With no home of its own, Home comes back to what is wrong.
         if (page.homeLocation.empty()) page.homeLocation = first;
     }
-    if (commandLine == "-S")
-        openSurface(640, 480);
-    else
-        openSurface(495, 430);
+    const WindowSize size = commandLine == "-S" ? kLargeWindowSize : kWindowSize;
+    openSurface(size.width, size.height);
     drawWindowLayout(assets);
     // Escape, however brief, stops the transfer under way.
     setTransferStopQuery(stopRequested);

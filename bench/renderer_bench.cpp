@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 #include "check/check.h"
+#include "document/geometry.h"
 #include "document/page_state.h"
 #include "document/renderer.h"
 #include "document/scroll_walk.h"
@@ -231,7 +232,7 @@ int main() {
     if (noFont) std::puts("note: no SYS/FONT.DAT; text draws no pixels");
     loadFont();
     useHeadless();
-    openSurface(495, 430);
+    openSurface(kWindowSize.width, kWindowSize.height);
     clearPageState();
     resetForNavigation();
     windowOfText();
