@@ -93,10 +93,10 @@ void renderAt(const std::string& file, int32_t scrollRow) {
 
 // Whether a pass at this scroll position draws anything at all.
 bool reachesWindow(const std::string& file, int32_t scrollRow) {
-    fillRectangle(0, 0, 494, 429, 13);
+    fillRectangle(0, 0, kWindowSize.width - 1, kWindowSize.height - 1, 13);
     renderAt(file, scrollRow);
-    for (int y = 0; y <= 383; ++y) {
-        for (int x = 2; x <= 482; ++x) {
+    for (int y = 0; y <= kWindowBottom; ++y) {
+        for (int x = kMargin; x <= kRightEdge; ++x) {
             if (surfacePixel(x, y) != 13) return true;
         }
     }
