@@ -7,6 +7,7 @@
 #include "base/commandline.h"
 #include "base/strings.h"
 #include "base/textfile.h"
+#include "base/version.h"
 #include "document/page_state.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
@@ -19,7 +20,7 @@
 
 namespace {
 void printVersion() {
-    writeConsoleLine("NUVA 3.0");
+    writeConsoleLine(std::string("NUVA ") + kVersion);
     writeConsoleLine("2026 NUVA developers");
     writeConsoleLine("Font: X11 misc-fixed 5x8 by its X contributors, extended by NUVA developers");
 }

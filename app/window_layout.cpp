@@ -1,6 +1,7 @@
 #include "app/window_layout.h"
 
 #include "base/strings.h"
+#include "base/version.h"
 #include "document/page_state.h"
 #include "gfx/font.h"
 #include "gfx/icon.h"
@@ -20,7 +21,7 @@ void drawWindowLayout(const std::string& sys) {
     drawText("Go", 0, 353, 421, 1);
     outlineControl(kScrollUp, kOutlineColour);
     outlineControl(kScrollDown, kOutlineColour);
-    drawText("NUVA 3", 0, 320, 384, 5);
+    drawText(std::string("NUVA ") + kVersionMajor, 0, 320, 384, 5);
     drawText("by NUVA developers", 0, 385, 418, 1);
 }
 
