@@ -1,5 +1,5 @@
 // Seconds on a monotonic clock. Tests replace the clock with a fake one so
-// that timed refreshes can be driven without waiting.
+// that whatever is timed can be driven without waiting.
 #pragma once
 
 double timerSeconds();
