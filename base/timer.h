@@ -5,5 +5,7 @@
 double timerSeconds();
 // The real monotonic clock, whatever a test has faked: for time-outs.
 double monotonicSeconds();
+// For tests alone, which drive timed behaviour with them: timerSeconds
+// reads `seconds` until useRealClock.
 void setFakeClock(double seconds);
 void useRealClock();
