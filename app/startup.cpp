@@ -20,7 +20,7 @@
 
 namespace {
 void printVersion() {
-    writeConsoleLine(std::string("NUVA ") + kVersion);
+    writeConsoleLine("NUVA " NUVA_VERSION);
     writeConsoleLine("2026 NUVA developers");
     writeConsoleLine("Font: X11 misc-fixed 5x8 by its X contributors, extended by NUVA developers");
 }

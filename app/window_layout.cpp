@@ -11,7 +11,8 @@ void drawWindowLayout(const std::string& sys) {
     // Either size of window is filled whole.
     fillRectangle(0, 0, kLargeWindowSize.width - 1, kLargeWindowSize.height - 1, 7);
     // The frame's top edge lies above the surface and is left out.
-    outlineBox(kPageFrame, 8);
+    drawRectangle(int(kPageFrame.left), int(kPageFrame.top), int(kPageFrame.right),
+                  int(kPageFrame.bottom), 8);
     drawIcon(sys + "/back.f5i", int(kBackButton.outline.left), int(kBackButton.outline.top));
     drawIcon(sys + "/home.f5i", int(kHomeButton.outline.left), int(kHomeButton.outline.top));
     drawIcon(sys + "/nhome.f5i", int(kSetHomeButton.outline.left), int(kSetHomeButton.outline.top));
@@ -21,7 +22,7 @@ void drawWindowLayout(const std::string& sys) {
     drawText("Go", 0, 353, 421, 1);
     outlineControl(kScrollUp, kOutlineColour);
     outlineControl(kScrollDown, kOutlineColour);
-    drawText(std::string("NUVA ") + kVersionMajor, 0, 320, 384, 5);
+    drawText("NUVA " NUVA_VERSION_MAJOR, 0, 320, 384, 5);
     drawText("by NUVA developers", 0, 385, 418, 1);
 }
 

@@ -25,7 +25,7 @@ namespace {
 constexpr int kHardTimeoutSeconds = 60;
 
 // Servers see the browser by name and major version.
-const std::string kUserAgent = std::string("--user-agent=NUVA/") + kVersionMajor;
+const char kUserAgent[] = "--user-agent=NUVA/" NUVA_VERSION_MAJOR;
 
 // The settings of every transfer. They are the program's own, never a file
 // the reader's folder may lack or hold an old copy of: the browser waits for
