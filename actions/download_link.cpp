@@ -164,7 +164,8 @@ void downloadFile(const std::string& target) {
     // The message names what was tried even when nothing can be written:
     // the target's own last segment when no name is usable at all.
     fillBox(kPageWindow, 7);
-    drawText("Downloading '" + (name.empty() ? lastSegment(target) : name) + "'", 0, 10, 320, 2);
+    const std::string shown = name.empty() ? lastSegment(target) : name;
+    drawText("Downloading '" + shown + "'", 0, kMessageLeft, kMessageTop, 2);
     const std::string failure = name.empty() ? "no file name" : saveDownload(target, name);
     renderPage();
     if (!failure.empty()) showNotice("Download failed: " + failure);

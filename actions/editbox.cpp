@@ -1,6 +1,7 @@
 #include "actions/editbox.h"
 
 #include "base/strings.h"
+#include "document/geometry.h"
 #include "document/page_state.h"
 #include "gfx/cp437.h"
 #include "gfx/font.h"
@@ -15,19 +16,24 @@ constexpr int32_t kMiddleButton = 4;
 // Only a key or the mouse can end or change the box, and either wakes it.
 constexpr int kUntilInput = -1;
 
+// The box's height from its top edge to its bottom edge, in pixels.
+constexpr int kBoxHeight = 9;
+
 struct EditBox {
-    int x1, y, x2, width;
+    IntRect frame;  // the interior, where clicks land and text shows, lies inside
+    int width;      // characters shown, the text's end
     int32_t fillColour, textColour;
 };
 
 void show(const EditBox& box, const std::string& text) {
-    fillRectangle(box.x1 + 1, box.y + 1, box.x2 - 1, box.y + 8, box.fillColour);
-    drawText(rightChars(text, box.width), box.textColour, box.x1 + 2, box.y + 1, 1);
+    const IntRect interior = inset(box.frame, 1);
+    fillBox(interior, box.fillColour);
+    drawText(rightChars(text, box.width), box.textColour, int(interior.left + 1),
+             int(interior.top), 1);
 }
 
 bool insideInterior(const EditBox& box) {
-    return box.x1 < page.mouseX && page.mouseX < box.x2 && box.y < page.mouseY &&
-           page.mouseY < box.y + 9;
+    return strictlyInside(box.frame, page.mouseX, page.mouseY);
 }
 
 // What pasting `utf8` types: its first line, each character as typing it
@@ -53,7 +59,7 @@ bool paste(std::string& edited, Selection which) {
 
 std::string editField(int x1, int y, int x2, const std::string& text, int32_t fillColour,
                       int32_t textColour) {
-    const EditBox box{x1, y, x2, (x2 - x1) / 6, fillColour, textColour};
+    const EditBox box{{x1, y, x2, y + kBoxHeight}, (x2 - x1) / kCellWidth, fillColour, textColour};
     std::string edited = text;
     show(box, edited);
     bool middleWasDown = false;

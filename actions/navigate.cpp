@@ -17,16 +17,17 @@ void navigate(std::string location) {
     page.location = location;
     page.addressText = location;
 
-    const IntRect interior = inset(kAddressBarFrame, 1);
+    const IntRect interior = inset(kAddressBar.outline, 1);
     fillBox(interior, 7);
-    drawText(rightChars(page.addressText, 57), 0, int(interior.left + 1), int(interior.top), 1);
+    drawText(rightChars(page.addressText, kAddressBarChars), 0, int(interior.left + 1),
+             int(interior.top), 1);
 
     page.previousLocation = oldLocation;
     resetForNavigation();
 
     if (isRemote(page.location)) {
         fillBox(kPageWindow, 7);
-        drawText("Loading...", 0, 10, 320, 5);
+        drawText("Loading...", 0, kMessageLeft, kMessageTop, 5);
         runDownloader(fetchedPageFile(), page.location, TransferKind::Page);
     }
     renderPage();

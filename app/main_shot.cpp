@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
     }
     // A browser open in the same folder keeps its fetched pages.
     claimFetchFiles();
-    openSurface(options.large ? 640 : 495, options.large ? 480 : 430);
+    const WindowSize size = options.large ? kLargeWindowSize : kWindowSize;
+    openSurface(size.width, size.height);
     drawWindowLayout();
     warnIfPageUnreadable(options.location);
     startTransferWarnings();

@@ -7,6 +7,7 @@
 #include "base/commandline.h"
 #include "base/strings.h"
 #include "base/textfile.h"
+#include "base/version.h"
 #include "document/page_state.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
@@ -19,7 +20,7 @@
 
 namespace {
 void printVersion() {
-    writeConsoleLine("NUVA 3.0");
+    writeConsoleLine("NUVA " NUVA_VERSION);
     writeConsoleLine("2026 NUVA developers");
     writeConsoleLine("Font: X11 misc-fixed 5x8 by its X contributors, extended by NUVA developers");
 }
@@ -52,10 +53,8 @@ int browserMain(int argc, char** argv) {
         // With no home of its own, Home comes back to what is wrong.
         if (page.homeLocation.empty()) page.homeLocation = first;
     }
-    if (commandLine == "-S")
-        openSurface(640, 480);
-    else
-        openSurface(495, 430);
+    const WindowSize size = commandLine == "-S" ? kLargeWindowSize : kWindowSize;
+    openSurface(size.width, size.height);
     drawWindowLayout(assets);
     // Escape, however brief, stops the transfer under way.
     setTransferStopQuery(stopRequested);

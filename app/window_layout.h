@@ -1,22 +1,9 @@
-// The fixed window layout and the hit rectangles of its controls.
+// Drawing the fixed window layout, and its controls' outlines and hits;
+// where each control stands is in document/geometry.h.
 #pragma once
 #include <string>
 
 #include "document/geometry.h"
-
-// A fixed control: hit when the pointer lies strictly inside `hit`; its
-// outline is drawn blue while the control acts, black after.
-struct Control {
-    IntRect hit, outline;
-};
-
-extern const Control kGoButton;
-extern const Control kAddressBar;
-extern const Control kScrollDown;
-extern const Control kScrollUp;
-extern const Control kBackButton;
-extern const Control kHomeButton;
-extern const Control kSetHomeButton;
 
 constexpr int kHighlightColour = 9;
 constexpr int kOutlineColour = 0;

@@ -1,4 +1,4 @@
-// Comma-, blank- and line-separated fields: the settings file and the font.
+// Comma-, blank- and line-separated fields, as settings and data files hold them.
 #include <cstdint>
 #include <string>
 

@@ -10,9 +10,9 @@
 // offers no watching.
 int fileWatchDescriptor();
 
-// From now on watches the file at `path` (relative to the working folder,
-// as pages are read), instead of the one before; "" watches none. A path
-// whose folder does not exist is not watched.
+// From now on watches the file at `path` (relative to the working folder),
+// instead of the one before; "" watches none. A path whose folder does not
+// exist is not watched.
 void watchFile(const std::string& path);
 
 // Takes what the descriptor has ready, without waiting: true when any of it

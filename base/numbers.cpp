@@ -1,6 +1,6 @@
-// Number payloads of the markup are parsed on every rendering pass, so the
-// parser works in one forward scan and hands the digits to a correctly
-// rounding converter only after cutting them down to what a double can use.
+// Numbers are read from text many times over, so the parser works in one
+// forward scan and hands the digits to a correctly rounding converter only
+// after cutting them down to what a double can use.
 #include "base/numbers.h"
 
 #include <charconv>

@@ -1,4 +1,4 @@
-// Number rules shared by the markup, the font file and the timer.
+// Reading numbers from text, and rounding them to 32-bit integers.
 #pragma once
 #include <cstdint>
 #include <string>

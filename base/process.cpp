@@ -1,7 +1,7 @@
-// Starting the downloader: forked and executed directly with its argument
-// vector, never through a shell, so nothing in a location can become a
+// Starting a program: forked and executed directly with its argument
+// vector, never through a shell, so nothing in an argument can become a
 // command. fork rather than posix_spawn, because only the child itself can
-// take the file-size bound that keeps a fetched page from filling the disk,
+// take the file-size bound that keeps what it writes from filling the disk,
 // and ask to die with the thread that waits for it.
 #include "base/process.h"
 
@@ -101,13 +101,13 @@ int waitForProgram(pid_t pid, const ProgramRun& run) {
     return reap(pid);
 }
 
-// Where PATH finds the program, as a shell would; a name holding "/" is used
-// as it is. Empty when nothing executable is found.
 bool isProgram(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
+// Where PATH finds the program, as a shell would; a name holding "/" is used
+// as it is. Empty when nothing executable is found.
 std::string findOnPath(const std::string& name) {
     if (name.find('/') != std::string::npos) return isProgram(name) ? name : "";
     const char* path = std::getenv("PATH");
@@ -124,9 +124,9 @@ std::string findOnPath(const std::string& name) {
 }
 
 // In the child, between fork and exec: only async-signal-safe calls, since
-// the window library's threads may hold locks that will never be released
+// the program's other threads may hold locks that will never be released
 // here. The child starts with no blocked signals and the usual dispositions,
-// so a signal set up by the window library cannot leak into it. On failure
+// so a signal the program set up for itself cannot leak into it. On failure
 // the errno goes down the pipe, which exec closes on success.
 [[noreturn]] void becomeProgram(const char* path, char** argv, char** envp, int64_t fileSizeLimit,
                                 pid_t parent, int reportFd) {

@@ -1,6 +1,6 @@
 // Starting external programs. There is deliberately no shell here: programs
-// are started with their arguments as given, so no text taken from a page can
-// ever be read as a command.
+// are started with their arguments as given, so no text that ends up in an
+// argument can ever be read as a command.
 #pragma once
 #include <cstdint>
 #include <string>

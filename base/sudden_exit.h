@@ -1,6 +1,6 @@
-// Ending the program at once: on SIGTERM, SIGINT or SIGHUP, or when the
-// display it draws on is gone. The program being waited for is killed and
-// the registered steps remove what a transfer under way holds on disk;
+// Ending the program at once: on SIGTERM, SIGINT or SIGHUP, or when its
+// caller finds it cannot go on. The program being waited for is killed and
+// the registered steps remove what the work under way holds on disk;
 // then the process ends without running destructors or exit handlers,
 // since another thread may hold what they would wait for. exitSuddenly and
 // the steps are safe in a signal handler.

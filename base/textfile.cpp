@@ -83,7 +83,7 @@ int openDescriptor(const std::string& path, FileMode mode) {
     const char* p = path.c_str();
     switch (mode) {
     case FileMode::Input:
-        // Non-blocking so that a FIFO named as a page cannot hang us; it is
+        // Non-blocking so that opening a FIFO cannot hang us; it is
         // turned away below as not a regular file.
         return ::open(p, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     case FileMode::Output:

@@ -1,4 +1,4 @@
-// Text and binary files read and written by the browser's own rules. Nothing
+// Text and binary files read and written by one set of text rules. Nothing
 // here reports an error: a handle that failed to open simply stays closed and
 // reads as an empty file.
 #pragma once
@@ -24,7 +24,7 @@ struct FileHandle {
 
 void openFile(FileHandle& h, const std::string& path, FileMode mode);
 // Returns false when anything written through the handle was lost, so that
-// a caller who must not lose data can tell; the browser's rules ignore it.
+// a caller who must not lose data can tell; others may ignore it.
 bool closeFile(FileHandle& h);
 bool isOpen(const FileHandle& h);
 // Writes out what an Output handle holds and has the system put it on disk;
@@ -38,12 +38,12 @@ void readLine(FileHandle& h, std::string& destination);
 bool atEndOfFile(FileHandle& h);
 // Goes on reading an Input handle at byte `offset`, exactly as a handle that
 // has just read a line ending there would (a Ctrl-Z or the end of the file
-// right there is then already met), so that a pass can be taken up part-way
-// down a page from the offset an earlier reading gave by filePosition.
+// right there is then already met), so that a reading can be taken up
+// part-way down a file from the offset an earlier one gave by filePosition.
 void seekLine(FileHandle& h, int64_t offset);
 std::string readTextField(FileHandle& h);
 // The same text field with no length limit: for a value that must come back
-// whole however long it is, such as the home location.
+// whole however long it is.
 std::string readWholeTextField(FileHandle& h);
 int32_t readIntField(FileHandle& h);
 void writeLine(FileHandle& h, const std::string& s);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 #include "check/check.h"
+#include "document/geometry.h"
 #include "document/page_state.h"
 #include "document/renderer.h"
 #include "document/scroll_walk.h"
@@ -92,10 +93,10 @@ void renderAt(const std::string& file, int32_t scrollRow) {
 
 // Whether a pass at this scroll position draws anything at all.
 bool reachesWindow(const std::string& file, int32_t scrollRow) {
-    fillRectangle(0, 0, 494, 429, 13);
+    fillRectangle(0, 0, kWindowSize.width - 1, kWindowSize.height - 1, 13);
     renderAt(file, scrollRow);
-    for (int y = 0; y <= 383; ++y) {
-        for (int x = 2; x <= 482; ++x) {
+    for (int y = 0; y <= kWindowBottom; ++y) {
+        for (int x = kMargin; x <= kRightEdge; ++x) {
             if (surfacePixel(x, y) != 13) return true;
         }
     }
@@ -231,7 +232,7 @@ int main() {
     if (noFont) std::puts("note: no SYS/FONT.DAT; text draws no pixels");
     loadFont();
     useHeadless();
-    openSurface(495, 430);
+    openSurface(kWindowSize.width, kWindowSize.height);
     clearPageState();
     resetForNavigation();
     windowOfText();

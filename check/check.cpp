@@ -16,6 +16,7 @@
 
 #include "base/textfile.h"
 #include "check/check_internal.h"
+#include "document/geometry.h"
 #include "document/renderer.h"
 #include "document/scroll_walk.h"
 #include "gfx/headless.h"
@@ -191,7 +192,7 @@ bool checkPage(const std::string& path, const CheckOptions& checkOptions,
     if (!directory.enter(shared.path(), error)) return false;
 
     useHeadless();
-    openSurface(495, 430);
+    openSurface(kWindowSize.width, kWindowSize.height);
     clearPageState();
     resetForNavigation();
     page.location = file;

@@ -132,8 +132,8 @@ void pastRightEdge(CheckRun& run, const char* what, double right) {
     if (right > kRightEdge)
         report(run, run.line, kPastRightEdge,
                std::string(what) + " reaches x " + number(int64_t(right)) +
-                   ", past the right edge of the page window (482); it is not moved to a new "
-                   "row, so start one before it");
+                   ", past the right edge of the page window (" + number(kRightEdge) +
+                   "); it is not moved to a new row, so start one before it");
 }
 
 void fieldNote(CheckRun& run, const PassEvent& e) {

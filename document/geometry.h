@@ -1,7 +1,8 @@
-// Where things stand in the window: the page window's grid of 6-pixel cells
-// and 8-pixel rows, the box each page element is drawn in, and the rectangle
-// a click must fall inside to hit it. The renderer draws with these and the
-// event loop hit-tests with them, so what can be clicked is what is shown.
+// Where things stand in the window: its size, the page window's grid of
+// 6-pixel cells and 8-pixel rows, the box each page element is drawn in, the
+// fixed controls, and the rectangle a click must fall inside to hit each.
+// Everything draws with these and the event loop hit-tests with them, so
+// what can be clicked is what is shown.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -13,6 +14,14 @@ struct IntRect {
     int64_t left, top, right, bottom;
 };
 
+// The window's size, and its size when started with -S; the page window,
+// the frame and the controls below stand at the same place in both.
+struct WindowSize {
+    int width, height;
+};
+constexpr WindowSize kWindowSize{495, 430};
+constexpr WindowSize kLargeWindowSize{640, 480};
+
 constexpr int kMargin = 2;       // window x of layout cursor x 0
 constexpr int kCellWidth = 6;    // one character of the font
 constexpr int kRowHeight = 8;
@@ -22,15 +31,37 @@ constexpr int kRightEdge = 482;  // line-end and wrapped-piece fills stop here
 constexpr int kWindowBottom = 383;
 constexpr int kWindowRows = 48;
 
-// What the page may paint: page content, "Loading..." and download messages.
-constexpr IntRect kPageWindow{kMargin, 0, kRightEdge, kWindowBottom};
-// The address bar's frame; navigation fills its interior and writes the
-// location there, the entry box edits inside it.
-constexpr IntRect kAddressBarFrame{1, 420, 350, 429};
-
 constexpr IntRect inset(const IntRect& r, int by) {
     return {r.left + by, r.top + by, r.right - by, r.bottom - by};
 }
+
+// What the page may paint: page content, "Loading..." and download messages.
+constexpr IntRect kPageWindow{kMargin, 0, kRightEdge, kWindowBottom};
+// The frame drawn one pixel outside the page window; its top edge lies
+// above the surface.
+constexpr IntRect kPageFrame = inset(kPageWindow, -1);
+// Where the first line of "Loading...", the download message and a notice
+// starts, over the lower part of the page window.
+constexpr int kMessageLeft = 10, kMessageTop = 320;
+
+// A fixed control of the window: hit when the pointer lies strictly inside
+// `hit`; its outline is drawn blue while the control acts, black after.
+struct Control {
+    IntRect hit, outline;
+};
+constexpr Control kGoButton{{351, 420, 366, 429}, {351, 420, 366, 429}};
+// Its outline is the frame: navigation fills the interior and writes the
+// location there, the entry box edits inside it.
+constexpr Control kAddressBar{{1, 420, 350, 429}, {1, 420, 350, 429}};
+// The characters of the location, its end, that navigation writes there.
+constexpr int kAddressBarChars = 57;
+constexpr Control kScrollDown{{485, 350, 493, 384}, {485, 350, 493, 384}};
+constexpr Control kScrollUp{{485, 2, 493, 36}, {485, 2, 493, 36}};
+// The icons' hit rectangles reach one pixel further right and down than
+// their outlines, so the outline's left and top lines are not part of them.
+constexpr Control kBackButton{{2, 386, 34, 418}, {2, 386, 33, 417}};
+constexpr Control kHomeButton{{36, 386, 68, 418}, {36, 386, 67, 417}};
+constexpr Control kSetHomeButton{{70, 386, 102, 418}, {70, 386, 101, 417}};
 
 // Window x of an element at layout cursor x; window y of the top of a row.
 constexpr int64_t elementLeft(int64_t cursorX) { return cursorX + kMargin; }

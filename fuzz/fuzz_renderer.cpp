@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "document/geometry.h"
 #include "document/page_state.h"
 #include "document/renderer.h"
 #include "gfx/headless.h"
@@ -49,7 +50,7 @@ void enterWorkingDirectory() {
         std::filesystem::remove_all(made, ignored);
     });
     useHeadless();
-    openSurface(495, 430);
+    openSurface(kWindowSize.width, kWindowSize.height);
     ready = true;
 }
 
@@ -60,7 +61,7 @@ void writePage(const uint8_t* data, size_t size) {
     fclose(f);
 }
 
-bool onWindowRow(int32_t row) { return row >= 0 && row < 48; }
+bool onWindowRow(int32_t row) { return row >= 0 && row < kWindowRows; }
 
 // Straight from the surface's memory: a locked read per pixel would cost
 // more than the pass itself. Not instrumented for coverage: the checks'
@@ -68,8 +69,10 @@ bool onWindowRow(int32_t row) { return row >= 0 && row < 48; }
 __attribute__((no_sanitize("coverage"))) void checkUntouched() {
     SurfaceBuffer& s = surfaceBuffer();
     std::lock_guard<std::mutex> guard(s.lock);
-    for (int y = 0; y < 430; ++y) check(s.pixels[size_t(y) * 495] == kUntouched);
-    for (size_t i = size_t(384) * 495; i < s.pixels.size(); ++i) check(s.pixels[i] == kUntouched);
+    const size_t width = size_t(kWindowSize.width);
+    for (int y = 0; y < kWindowSize.height; ++y) check(s.pixels[size_t(y) * width] == kUntouched);
+    for (size_t i = size_t(kWindowBottom + 1) * width; i < s.pixels.size(); ++i)
+        check(s.pixels[i] == kUntouched);
 }
 
 __attribute__((no_sanitize("coverage"))) void checkPass() {
@@ -79,19 +82,20 @@ __attribute__((no_sanitize("coverage"))) void checkPass() {
         const LinkEntry& l = page.links[i];
         if (l.kind == LinkKind::None) continue;
         check(l.kind == LinkKind::Download || l.kind == LinkKind::Navigate);
-        check(onWindowRow(l.row) && l.x >= 0 && l.x <= 474 && l.length >= 0);
+        check(onWindowRow(l.row) && l.x >= 0 && l.x <= kLineLimit && l.length >= 0);
     }
     for (int f = 1; f <= kFormCount; ++f) {
-        check(onWindowRow(page.forms[f].row) && page.forms[f].x >= 0 && page.forms[f].x <= 474);
+        const FormEntry& form = page.forms[f];
+        check(onWindowRow(form.row) && form.x >= 0 && form.x <= kLineLimit);
         for (int k = 1; k <= kFieldsPerForm; ++k) {
             const FieldEntry& e = page.fields[f][k];
-            check(onWindowRow(e.row) && e.x >= 0 && e.x <= 474);
+            check(onWindowRow(e.row) && e.x >= 0 && e.x <= kLineLimit);
         }
     }
 }
 
 void renderAt(int32_t scrollRow) {
-    fillRectangle(0, 0, 494, 429, kUntouched);
+    fillRectangle(0, 0, kWindowSize.width - 1, kWindowSize.height - 1, kUntouched);
     page.scrollRow = scrollRow;
     renderPage();
     checkPass();

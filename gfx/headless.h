@@ -8,6 +8,10 @@
 // Selects the in-memory back end and forgets all scripted input.
 void useHeadless();
 
+// Scripted input, for the tests alone: nuva-shot and the checker draw on
+// this back end but give it no input, so nothing else calls what follows.
+// It stays beside the back end because it drives the back end's own side.
+
 // Queues a key as if typed (the 15-entry queue drops its oldest entry).
 void headlessTypeKey(const std::string& key);
 void headlessSetKeyDown(int scanCode, bool down);

@@ -1,6 +1,9 @@
 // What the back ends (gfx/headless.cpp, gfx/window_sdl.cpp,
-// gfx/console_keys.cpp) share with the surface core: gfx/surface.cpp (the
-// pixels) and gfx/input.cpp (the input). Nothing outside gfx/ includes this.
+// gfx/console_keys.cpp) and the drawings made of many pixels share with the
+// surface core: gfx/surface.cpp (the pixels) and gfx/input.cpp (the input).
+// Outside gfx/, only the surface's tests and the renderer's fuzz target
+// include this, to drive a back end's side and to read the pixels without a
+// lock per pixel; the program's own code goes through gfx/surface.h.
 //
 // Threads: the browser's logic draws and reads input on its own thread; a
 // window back end feeds input and copies changed rows from another. Every

@@ -49,8 +49,9 @@ struct WindowState {
     int x = -1, y = -1, wheel = 0, buttons = 0;  // x and y in window pixels
 };
 
-// A window pixel lies in the block of the surface pixel its coordinates
-// divided by the zoom name, so every hit rectangle holds at every zoom.
+// A window pixel stands for the surface pixel whose zoom-by-zoom block it
+// lies in, its coordinates divided by the zoom, so every hit rectangle
+// holds at every zoom.
 void publishMouse(const WindowState& w) {
     const bool inside = w.x >= 0 && w.y >= 0 && w.x < w.width * w.zoom && w.y < w.height * w.zoom;
     if (w.focused && w.entered && inside)

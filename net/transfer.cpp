@@ -16,12 +16,16 @@
 #include "base/process.h"
 #include "base/sudden_exit.h"
 #include "base/textfile.h"
+#include "base/version.h"
 
 namespace {
 
 // Only a server that trickles data forever gets past the time-outs in the
 // settings below; this stops even that.
 constexpr int kHardTimeoutSeconds = 60;
+
+// Servers see the browser by name and major version.
+const char kUserAgent[] = "--user-agent=NUVA/" NUVA_VERSION_MAJOR;
 
 // The settings of every transfer. They are the program's own, never a file
 // the reader's folder may lack or hold an old copy of: the browser waits for
@@ -176,7 +180,7 @@ TransferOutcome runDownloader(const std::string& outputName, const std::string& 
         return TransferOutcome::CannotConnect;
     }
     ProgramRun run;
-    run.arguments = {"wget", "--user-agent=NUVA/3", "--output-document=" + outputName};
+    run.arguments = {"wget", kUserAgent, "--output-document=" + outputName};
     if (transferObserver) run.arguments.push_back("--output-file=" + transferLog);
     // wget would read a location such as "-O/etc/x" as an option.
     if (!location.empty() && location[0] == '-') run.arguments.push_back("--");
@@ -195,7 +199,7 @@ TransferOutcome runDownloader(const std::string& outputName, const std::string& 
 
 int probeLocation(const std::string& location, const std::string& logFile) {
     ProgramRun run;
-    run.arguments = {"wget", "--user-agent=NUVA/3", "--spider", "--output-file=" + logFile};
+    run.arguments = {"wget", kUserAgent, "--spider", "--output-file=" + logFile};
     if (!location.empty() && location[0] == '-') run.arguments.push_back("--");
     run.arguments.push_back(location);
     // Probes run several at a time, each with settings of its own.

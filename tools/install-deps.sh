@@ -2,7 +2,7 @@
 # Installs the Debian packages NUVA needs to build, run and test, and only
 # those that are missing, so that a machine that has them pays nothing.
 set -e
-PACKAGES="cmake g++ make clang libclang-rt-14-dev libsdl2-dev libpng-dev libgtest-dev \
+PACKAGES="cmake g++ make clang clang-format libclang-rt-14-dev libsdl2-dev libpng-dev libgtest-dev \
 wget ca-certificates xvfb xdotool xclip x11-apps x11-xserver-utils python3 \
 dpkg-dev file desktop-file-utils appstream groff-base man-db"
 missing=""

@@ -1,0 +1,39 @@
+#!/bin/sh
+# Checks that every C++ source file is as clang-format leaves it with the
+# tree's .clang-format: names each file that is not, with how many lines
+# would change, and exits 1 when there is one.
+#
+#     tools/check_format.sh [SOURCE_DIR]
+#
+# To format the tree (once, in a commit of its own), from its root:
+#     git ls-files '*.cpp' '*.h' | xargs clang-format -i
+# and set FORMATTED=yes below in the same commit: until then the check only
+# says so and passes, so that the tree is never half formatted by hand.
+FORMATTED=no
+
+root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
+cd "$root" || exit 2
+if [ "$FORMATTED" != yes ]; then
+    echo "check_format: the tree is not formatted yet; nothing checked"
+    exit 0
+fi
+if ! command -v clang-format >/dev/null 2>&1; then
+    echo "check_format: clang-format is not installed (sh tools/install-deps.sh)" >&2
+    exit 2
+fi
+if [ -d .git ] || [ -f .git ]; then
+    files=$(git ls-files '*.cpp' '*.h')
+else
+    files=$(find base net gfx document actions check app tests bench fuzz \
+                 -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
+fi
+failed=0
+for f in $files; do
+    changed=$(clang-format --style=file "$f" | diff "$f" - | grep -c '^<')
+    if [ "$changed" -gt 0 ]; then
+        echo "$f: $changed lines not as clang-format leaves them"
+        failed=1
+    fi
+done
+[ "$failed" -eq 0 ] || echo "format them with: clang-format -i FILE..." >&2
+exit "$failed"
