@@ -25,21 +25,6 @@ std::string rightChars(const std::string& s, int n) {
     return s.substr(s.size() - static_cast<size_t>(n));
 }
 
-std::string midChars(const std::string& s, int start, int n) {
-    if (start < 1 || start > lengthOf(s) || n == 0) return {};
-    size_t count = n < 0 ? std::string::npos : static_cast<size_t>(n);
-    return s.substr(static_cast<size_t>(start - 1), count);
-}
-
-int findText(int start, const std::string& s, const std::string& pattern) {
-    int length = lengthOf(s);
-    if (s.empty() || pattern.empty() || start < 1 || start > length ||
-        pattern.size() > s.size())
-        return 0;
-    size_t at = s.find(pattern, static_cast<size_t>(start - 1));
-    return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
-}
-
 int findTextLast(const std::string& s, const std::string& pattern, int start) {
     int length = lengthOf(s);
     if (s.empty() || pattern.empty() || pattern.size() > s.size()) return 0;
@@ -51,11 +36,6 @@ int findTextLast(const std::string& s, const std::string& pattern, int start) {
     return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
 }
 
-std::string trimLeadingSpaces(const std::string& s) {
-    size_t first = s.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : s.substr(first);
-}
-
 std::string upperCase(const std::string& s) {
     std::string result = s;
     for (char& c : result)
@@ -64,17 +44,6 @@ std::string upperCase(const std::string& s) {
 }
 
 std::string decimalText(int32_t i) { return std::to_string(i); }
-
-std::string hexText(int32_t i) {
-    static const char digits[] = "0123456789ABCDEF";
-    uint32_t value = static_cast<uint32_t>(i);
-    std::string reversed;
-    do {
-        reversed += digits[value & 15u];
-        value >>= 4;
-    } while (value != 0);
-    return std::string(reversed.rbegin(), reversed.rend());
-}
 
 std::string charText(int32_t code) {
     return std::string(1, static_cast<char>(static_cast<uint32_t>(code) & 255u));
@@ -91,7 +60,3 @@ std::string repeatChar(int n, int32_t code) {
                        static_cast<char>(static_cast<uint32_t>(code) & 255u));
 }
 
-std::string repeatChar(int n, const std::string& s) {
-    if (n <= 0 || s.empty()) return {};
-    return std::string(static_cast<size_t>(n), s[0]);
-}

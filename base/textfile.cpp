@@ -159,13 +159,6 @@ bool isOpen(const FileHandle& h) { return h.file && h.file->fd >= 0; }
 
 bool isOpenAs(const FileHandle& h, FileMode mode) { return isOpen(h) && h.file->mode == mode; }
 
-bool syncFile(FileHandle& handle) {
-    if (!isOpenAs(handle, FileMode::Output)) return false;
-    OpenFile& h = *handle.file;
-    flushOutput(h);
-    return !h.writeFailed && ::fsync(h.fd) == 0;
-}
-
 int64_t filePosition(const FileHandle& h) { return isOpen(h) ? h.file->position : 0; }
 
 int peekTextByte(FileHandle& handle) {

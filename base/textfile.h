@@ -27,10 +27,6 @@ void openFile(FileHandle& h, const std::string& path, FileMode mode);
 // a caller who must not lose data can tell; others may ignore it.
 bool closeFile(FileHandle& h);
 bool isOpen(const FileHandle& h);
-// Writes out what an Output handle holds and has the system put it on disk;
-// false when anything written through the handle was lost, or the sync
-// failed, so that a caller replacing a file can keep the old one instead.
-bool syncFile(FileHandle& h);
 // Bytes of the file read so far (Output: written); 0 when not open.
 int64_t filePosition(const FileHandle& h);
 
@@ -46,6 +42,10 @@ std::string readTextField(FileHandle& h);
 // whole however long it is.
 std::string readWholeTextField(FileHandle& h);
 int32_t readIntField(FileHandle& h);
+// A line in the text files' own form, the line then CR LF. No program
+// writes through it today (the settings file is written whole, under a
+// name of its own, by the settings writer); it stays so that the reader's
+// tests read back exactly what a writer of these files produces.
 void writeLine(FileHandle& h, const std::string& s);
 void writeConsoleLine(const std::string& s);
 // Writes every byte to an open descriptor (a file, a pipe), going on after

@@ -15,6 +15,9 @@ struct MouseState {
 // Opens the surface, every pixel colour 0. On the window back end this opens
 // the window; when that fails, drawing does nothing and no input arrives.
 void openSurface(int width, int height);
+// Only the width is asked by the programs today; the height and setPixel
+// stay so that the boundary is whole for a back end's tests and for the
+// next drawing that needs them, at no cost to the programs.
 int surfaceWidth();
 int surfaceHeight();
 

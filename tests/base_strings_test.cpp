@@ -30,37 +30,8 @@ TEST(Strings, SlicesSelectNothingOutsideTheString) {
         {"right 1", right, "abc", 1, 0, "c"},
         {"right 0", right, "abc", 0, 0, ""},
         {"right -2", right, "abc", -2, 0, ""},
-        {"mid 2,1", midChars, "abc", 2, 1, "b"},
-        {"mid from 4", midChars, "abc", 4, 1, ""},
-        {"mid from 0", midChars, "abc", 0, 2, ""},
-        {"mid count 0", midChars, "abc", 1, 0, ""},
-        {"mid negative count", midChars, "abcd", 2, -1, "bcd"},
-        {"mid count past end", midChars, "abcd", 3, 10, "cd"},
-        {"mid of empty", midChars, "", 1, 1, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(c.slice(c.s, c.a, c.b), c.expected) << c.name;
-}
-
-TEST(Strings, FindTextFromAPosition) {
-    struct Case { int start; std::string s, pattern; int expected; };
-    const std::vector<Case> cases = {
-        {1, "a>b>c", ">", 2},
-        {3, "a>b>c", ">", 4},
-        {5, "a>b>c", ">", 0},
-        {4, "abc", "c", 0},
-        {3, "abc", "c", 3},
-        {1, "abc", "", 0},
-        {1, "", "a", 0},
-        {0, "abc", "a", 0},
-        {-1, "abc", "a", 0},
-        {1, "ab", "abc", 0},
-        {2, "abcbc", "bc", 2},
-        {3, "abcbc", "bc", 4},
-        {1, std::string("a\0b", 3), std::string("\0", 1), 2},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(findText(c.start, c.s, c.pattern), c.expected)
-            << "start " << c.start << " in '" << c.s << "' for '" << c.pattern << "'";
 }
 
 TEST(Strings, FindTextLastUpToAPosition) {
@@ -87,31 +58,26 @@ TEST(Strings, FindTextLastUpToAPosition) {
             << "'" << c.pattern << "' in '" << c.s << "' from " << c.start;
 }
 
-TEST(Strings, TrimAndUpperCaseTouchOnlyTheirBytes) {
-    EXPECT_EQ(trimLeadingSpaces("   a b  "), "a b  ");
-    EXPECT_EQ(trimLeadingSpaces("\t a"), "\t a");
-    EXPECT_EQ(trimLeadingSpaces("    "), "");
-    EXPECT_EQ(trimLeadingSpaces(""), "");
+TEST(Strings, UpperCaseTouchesOnlyLetters) {
     EXPECT_EQ(upperCase("-ver az{}@`"), "-VER AZ{}@`");
     EXPECT_EQ(upperCase("\xe4\xfc"), "\xe4\xfc");
 }
 
 TEST(Strings, NumbersAsText) {
-    struct Case { int32_t value; std::string decimal, hex; };
+    struct Case { int32_t value; std::string decimal; };
     const std::vector<Case> cases = {
-        {0, "0", "0"},
-        {3, "3", "3"},
-        {9, "9", "9"},
-        {10, "10", "A"},
-        {255, "255", "FF"},
-        {-7, "-7", "FFFFFFF9"},
-        {-1, "-1", "FFFFFFFF"},
-        {INT32_MIN, "-2147483648", "80000000"},
-        {INT32_MAX, "2147483647", "7FFFFFFF"},
+        {0, "0"},
+        {3, "3"},
+        {9, "9"},
+        {10, "10"},
+        {255, "255"},
+        {-7, "-7"},
+        {-1, "-1"},
+        {INT32_MIN, "-2147483648"},
+        {INT32_MAX, "2147483647"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(decimalText(c.value), c.decimal);
-        EXPECT_EQ(hexText(c.value), c.hex);
     }
 }
 
@@ -132,9 +98,6 @@ TEST(Strings, CharactersAreUnsignedBytes) {
     EXPECT_EQ(repeatChar(2, -1), "\xff\xff");
     EXPECT_EQ(repeatChar(0, 65), "");
     EXPECT_EQ(repeatChar(-2, 65), "");
-    EXPECT_EQ(repeatChar(3, std::string("xy")), "xxx");
-    EXPECT_EQ(repeatChar(3, std::string()), "");
-    EXPECT_EQ(repeatChar(-1, std::string("x")), "");
 }
 
 TEST(CommandTail, JoinsTheArgumentsAfterTheProgramName) {

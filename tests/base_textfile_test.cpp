@@ -338,26 +338,6 @@ TEST_F(TextFileTest, OutputThatCannotBeWritten) {
     EXPECT_TRUE(closeFile(h));
 }
 
-TEST_F(TextFileTest, SyncWritesOutWhatIsWaitingAndTellsOfLoss) {
-    const std::string path = dir + "/synced";
-    FileHandle h;
-    openFile(h, path, FileMode::Output);
-    writeLine(h, "home.vek");
-    EXPECT_TRUE(syncFile(h));
-    EXPECT_EQ(readFile(path), "home.vek\r\n");  // before the handle is closed
-    EXPECT_TRUE(closeFile(h));
-
-    openFile(h, "/dev/full", FileMode::Output);
-    writeLine(h, "lost");
-    EXPECT_FALSE(syncFile(h));
-    closeFile(h);
-
-    openFile(h, path, FileMode::Input);
-    EXPECT_FALSE(syncFile(h));  // nothing written through it to keep
-    closeFile(h);
-    EXPECT_FALSE(syncFile(h));
-}
-
 TEST_F(TextFileTest, BinaryReadsRawBytesAndCreatesMissingFiles) {
     std::string path = file("icon", std::string("\x1a\r\n\0\xff", 5));
     FileHandle h;
