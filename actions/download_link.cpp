@@ -15,12 +15,12 @@
 #include <cstring>
 #include <random>
 
+#include "actions/notice.h"
 #include "base/strings.h"
 #include "base/sudden_exit.h"
 #include "document/geometry.h"
 #include "document/renderer.h"
 #include "gfx/font.h"
-#include "actions/notice.h"
 #include "net/transfer.h"
 
 namespace {
@@ -51,7 +51,8 @@ int createPartFile(std::string& name) {
         char suffix[9];
         snprintf(suffix, sizeof suffix, "%08x", unsigned(random()));
         name = std::string(".nuva-download-") + suffix;
-        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd =
+            open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
             close(fd);
             return 0;
@@ -107,14 +108,14 @@ void notePart(const std::string& name) {
 // A few words on why nothing was saved, for the reader.
 std::string reasonFor(TransferOutcome outcome) {
     switch (outcome) {
-        case TransferOutcome::Done: return "";
-        case TransferOutcome::NotFound: return "not found";
-        case TransferOutcome::CannotConnect: return "cannot connect";
-        case TransferOutcome::CutShort: return "cut short";
-        case TransferOutcome::DiskFull: return "disk full";
-        case TransferOutcome::Stopped: return "stopped";
-        case TransferOutcome::Refused: return "bad location";
-        case TransferOutcome::Failed: break;
+    case TransferOutcome::Done: return "";
+    case TransferOutcome::NotFound: return "not found";
+    case TransferOutcome::CannotConnect: return "cannot connect";
+    case TransferOutcome::CutShort: return "cut short";
+    case TransferOutcome::DiskFull: return "disk full";
+    case TransferOutcome::Stopped: return "stopped";
+    case TransferOutcome::Refused: return "bad location";
+    case TransferOutcome::Failed: break;
     }
     return "wget failed";
 }
@@ -138,9 +139,10 @@ std::string saveDownload(const std::string& target, const std::string& name) {
     if (outcome == TransferOutcome::Done) error = giveFinalName(partName, target);
     if (outcome != TransferOutcome::Done || error != 0) unlink(partName.c_str());
     partExists = false;
-    return outcome != TransferOutcome::Done ? reasonFor(outcome) : error != 0 ? reasonForError(error) : "";
+    return outcome != TransferOutcome::Done ? reasonFor(outcome)
+           : error != 0                     ? reasonForError(error)
+                                            : "";
 }
-
 
 }  // namespace
 

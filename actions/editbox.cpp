@@ -28,8 +28,8 @@ struct EditBox {
 void show(const EditBox& box, const std::string& text) {
     const IntRect interior = inset(box.frame, 1);
     fillBox(interior, box.fillColour);
-    drawText(rightChars(text, box.width), box.textColour, int(interior.left + 1),
-             int(interior.top), 1);
+    drawText(rightChars(text, box.width), box.textColour, int(interior.left + 1), int(interior.top),
+             1);
 }
 
 bool insideInterior(const EditBox& box) {
@@ -83,7 +83,8 @@ std::string editField(int x1, int y, int x2, const std::string& text, int32_t fi
         pollMouseState();
         if (page.mouseButtons == 1 && !insideInterior(box)) break;
         const bool middleDown = page.mouseButtons > 0 && (page.mouseButtons & kMiddleButton);
-        if (middleDown && !middleWasDown && insideInterior(box) && paste(edited, Selection::Primary))
+        if (middleDown && !middleWasDown && insideInterior(box) &&
+            paste(edited, Selection::Primary))
             show(box, edited);
         middleWasDown = middleDown;
         if (key.empty()) waitForInput(kUntilInput);

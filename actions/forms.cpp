@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "document/page_state.h"
 #include "actions/navigate.h"
+#include "document/page_state.h"
 
 std::string urlEncode(const std::string& text) {
     static const char kKept[] =

@@ -5,9 +5,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "actions/download_link.h"
+#include "actions/editbox.h"
+#include "actions/forms.h"
+#include "actions/navigate.h"
+#include "actions/notice.h"
 #include "app/browser.h"
-#include "app/window_layout.h"
 #include "app/settings.h"
+#include "app/window_layout.h"
 #include "base/file_watch.h"
 #include "base/numbers.h"
 #include "base/strings.h"
@@ -15,13 +20,8 @@
 #include "document/geometry.h"
 #include "document/page_state.h"
 #include "document/renderer.h"
-#include "actions/editbox.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
-#include "actions/download_link.h"
-#include "actions/forms.h"
-#include "actions/navigate.h"
-#include "actions/notice.h"
 #include "net/transfer.h"
 
 namespace {
@@ -105,16 +105,14 @@ void dispatchClickToControls() {
     if (controlHit(kAddressBar)) {
         outlineControl(kAddressBar, kHighlightColour);
         const IntRect& frame = kAddressBar.outline;
-        page.addressText = editField(int(frame.left), int(frame.top), int(frame.right),
-                                     page.addressText, 7, 0);
+        page.addressText =
+            editField(int(frame.left), int(frame.top), int(frame.right), page.addressText, 7, 0);
         clearStopRequest();  // as after a field's edit
         page.refreshAt = 0;
         outlineControl(kAddressBar, kOutlineColour);
     }
-    if (page.atEnd == 0 && controlHit(kScrollDown))
-        actOnce(kScrollDown, scrollPageDown);
-    if (page.scrollRow > 0 && controlHit(kScrollUp))
-        actOnce(kScrollUp, scrollPageUp);
+    if (page.atEnd == 0 && controlHit(kScrollDown)) actOnce(kScrollDown, scrollPageDown);
+    if (page.scrollRow > 0 && controlHit(kScrollUp)) actOnce(kScrollUp, scrollPageUp);
     if (controlHit(kBackButton)) actOnce(kBackButton, [] { navigate(page.previousLocation); });
     if (controlHit(kHomeButton)) actOnce(kHomeButton, [] { navigate(page.homeLocation); });
     if (controlHit(kSetHomeButton))
@@ -129,9 +127,7 @@ void dispatchClickToControls() {
         });
 }
 
-bool refreshDue() {
-    return page.refreshAt > 0 && floorToInt(timerSeconds()) > page.refreshAt;
-}
+bool refreshDue() { return page.refreshAt > 0 && floorToInt(timerSeconds()) > page.refreshAt; }
 
 // The file of the local page on screen, watched so that the page can be
 // drawn again when it changes on disk, as a scroll to the same row would
@@ -140,9 +136,9 @@ bool refreshDue() {
 // still shows within that gap.
 constexpr double kRedrawGapSeconds = 0.25;
 struct PageFileWatch {
-    std::string watched;           // "" when the page on screen has no file to watch
-    bool redrawDue = false;        // changed since it was last drawn
-    double lastRedraw = -1e9;      // timerSeconds of that drawing
+    std::string watched;       // "" when the page on screen has no file to watch
+    bool redrawDue = false;    // changed since it was last drawn
+    double lastRedraw = -1e9;  // timerSeconds of that drawing
 };
 PageFileWatch fileWatch;
 

@@ -17,8 +17,7 @@
 #include "check/check.h"
 
 namespace {
-const char kUsage[] =
-    "usage: nuva-check [--fresh-passes] [--remote] [--root DIR] PAGE|DIR...\n";
+const char kUsage[] = "usage: nuva-check [--fresh-passes] [--remote] [--root DIR] PAGE|DIR...\n";
 
 // A check that takes more than a moment says how far it has come, on a
 // terminal only, on one line of standard error that it rubs out when done:
@@ -72,13 +71,15 @@ bool addPagesBelow(const std::string& folder, std::vector<std::string>& pages) {
     std::vector<std::string> found;
     std::error_code failed;
     std::filesystem::recursive_directory_iterator walk(
-        folder, std::filesystem::directory_options::skip_permission_denied, failed), end;
+        folder, std::filesystem::directory_options::skip_permission_denied, failed),
+        end;
     for (; !failed && walk != end; walk.increment(failed)) {
         const std::filesystem::path& p = walk->path();
         std::error_code notAFile;
         if (p.extension() == ".vek" && walk->is_regular_file(notAFile)) found.push_back(p.string());
     }
-    if (failed) std::fprintf(stderr, "nuva-check: %s: %s\n", folder.c_str(), failed.message().c_str());
+    if (failed)
+        std::fprintf(stderr, "nuva-check: %s: %s\n", folder.c_str(), failed.message().c_str());
     std::sort(found.begin(), found.end());
     pages.insert(pages.end(), found.begin(), found.end());
     return !failed;
@@ -135,7 +136,8 @@ bool addRemoteFindings(const std::vector<RemoteTargets>& remote, std::vector<Pag
         for (const auto& [target, lines] : remote[p]) {
             const auto failed = failures.find(target);
             if (failed == failures.end()) continue;
-            for (int64_t line : lines) findings.push_back(remoteFinding(line, target, failed->second));
+            for (int64_t line : lines)
+                findings.push_back(remoteFinding(line, target, failed->second));
         }
         std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
             return a.line != b.line ? a.line < b.line : a.kind < b.kind;
@@ -173,7 +175,8 @@ int main(int argc, char** argv) {
     }
     if (args.remote) {
         if (!addRemoteFindings(remote, results)) status = 1;
-        for (size_t i = 0; i < args.pages.size(); ++i) printFindings(args.pages[i], results[i].findings);
+        for (size_t i = 0; i < args.pages.size(); ++i)
+            printFindings(args.pages[i], results[i].findings);
     }
     size_t findings = 0;
     for (const PageResult& r : results) findings += r.findings.size();

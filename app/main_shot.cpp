@@ -9,10 +9,11 @@
 #include <filesystem>
 #include <string>
 
-#include "app/window_layout.h"
+#include "actions/navigate.h"
 #include "app/shared_folder.h"
 #include "app/shot_warnings.h"
 #include "app/user_folder.h"
+#include "app/window_layout.h"
 #include "base/sudden_exit.h"
 #include "document/page_state.h"
 #include "document/renderer.h"
@@ -21,10 +22,10 @@
 #include "gfx/headless.h"
 #include "gfx/png.h"
 #include "gfx/zoom.h"
-#include "actions/navigate.h"
 
 namespace {
-const char kUsage[] = "usage: nuva-shot [-S] [--zoom K] [--scroll ROWS | --jump ROWS] LOCATION OUT.png\n";
+const char kUsage[] =
+    "usage: nuva-shot [-S] [--zoom K] [--scroll ROWS | --jump ROWS] LOCATION OUT.png\n";
 
 struct ShotOptions {
     bool large = false;

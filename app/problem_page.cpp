@@ -39,8 +39,9 @@ std::string writeProblemPage(const FolderProblem& problem, const std::string& ho
     if (problem.canEnter)
         page += "$Until then NUVA runs in that folder as far as it can.\n||\n";
     else
-        page += "$Until then NUVA runs without its folder: pages open and links work, "
-                "but a home page cannot be kept.\n||\n";
+        page +=
+            "$Until then NUVA runs without its folder: pages open and links work, "
+            "but a home page cannot be kept.\n||\n";
     if (problem.canEnter && isReadableFile(kWelcomePage))
         page += std::string("_Open the welcome page>") + kWelcomePage + "\n||\n";
     if (!home.empty()) page += "_Open your home page>" + oneLine(home) + "\n";

@@ -1,10 +1,11 @@
 #include "app/settings.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "base/textfile.h"
 
@@ -45,9 +46,11 @@ std::string reasonFor(int error, const std::string& path) {
     case ENOSPC: return "the disk is full";
     case EDQUOT: return "the disk quota is used up";
     case EROFS: return "its folder is read-only";
-    case EACCES: case EPERM: return "no permission to write its folder";
+    case EACCES:
+    case EPERM: return "no permission to write its folder";
     case EISDIR: return path + " is a folder";
-    case ENOENT: case ENOTDIR: return "there is no folder " + parentOf(path);
+    case ENOENT:
+    case ENOTDIR: return "there is no folder " + parentOf(path);
     default: return std::strerror(error);
     }
 }

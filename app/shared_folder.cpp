@@ -1,14 +1,15 @@
 #include "app/shared_folder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/strings.h"
 #include "base/sudden_exit.h"
@@ -64,7 +65,6 @@ bool lockPrivateFolder(const std::string& folder) {
     ownFolderLock = fd;
     return true;
 }
-
 
 // The same files by fixed names, for a sudden exit (a signal, the display
 // gone), which runs no exit handlers: a signal handler may only unlink and

@@ -58,11 +58,15 @@ void observeTransfer(const std::string& outputName, const std::string& location,
 
 // What wget's exit status means, for a failure that logged nothing.
 std::string statusMeaning(int status) {
-    static const char* const meanings[] = {
-        "", "wget failed", "wget did not understand its command line", "a file could not be written",
-        "network failure", "the server's certificate could not be verified",
-        "the server refused the user name or password", "the server broke the protocol",
-        "the server answered with an error"};
+    static const char* const meanings[] = {"",
+                                           "wget failed",
+                                           "wget did not understand its command line",
+                                           "a file could not be written",
+                                           "network failure",
+                                           "the server's certificate could not be verified",
+                                           "the server refused the user name or password",
+                                           "the server broke the protocol",
+                                           "the server answered with an error"};
     if (status == -1) return "wget could not be started";
     if (status > 0 && status < int(sizeof meanings / sizeof meanings[0])) return meanings[status];
     if (status > 128) return "wget ended by signal " + std::to_string(status - 128);
@@ -108,18 +112,23 @@ void warnIfPageUnreadable(const std::string& location) {
     const int fd = open(location.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     struct stat info;
     std::string reason;
-    if (fd < 0) reason = std::strerror(errno);
-    else if (fstat(fd, &info) != 0) reason = std::strerror(errno);
-    else if (!S_ISREG(info.st_mode)) reason = notAFile(info.st_mode);
+    if (fd < 0)
+        reason = std::strerror(errno);
+    else if (fstat(fd, &info) != 0)
+        reason = std::strerror(errno);
+    else if (!S_ISREG(info.st_mode))
+        reason = notAFile(info.st_mode);
     if (fd >= 0) close(fd);
-    if (!reason.empty()) warn("cannot read page " + location + ": " + reason + "; it is drawn as an empty page");
+    if (!reason.empty())
+        warn("cannot read page " + location + ": " + reason + "; it is drawn as an empty page");
 }
 
 void startTransferWarnings() {
     // wget opens the log anew, emptied, for each transfer. Without a file
     // for it the reasons come from wget's status alone.
     logFd = memfd_create("nuva-shot-wget-log", 0);
-    observeTransfers(observeTransfer, logFd >= 0 ? "/dev/fd/" + std::to_string(logFd) : "/dev/null");
+    observeTransfers(observeTransfer,
+                     logFd >= 0 ? "/dev/fd/" + std::to_string(logFd) : "/dev/null");
 }
 
 void endTransferWarnings() {

@@ -1,9 +1,15 @@
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "actions/navigate.h"
 #include "app/browser.h"
-#include "app/window_layout.h"
 #include "app/problem_page.h"
 #include "app/settings.h"
 #include "app/shared_folder.h"
 #include "app/user_folder.h"
+#include "app/window_layout.h"
 #include "base/commandline.h"
 #include "base/strings.h"
 #include "base/textfile.h"
@@ -12,11 +18,6 @@
 #include "gfx/font.h"
 #include "gfx/surface.h"
 #include "net/transfer.h"
-#include "actions/navigate.h"
-
-#include <cstdio>
-#include <filesystem>
-#include <sys/stat.h>
 
 namespace {
 void printVersion() {

@@ -1,13 +1,14 @@
 #include "app/user_folder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "app/settings.h"
 #include "base/textfile.h"
@@ -58,7 +59,9 @@ bool isNewer(const std::string& version, const std::string& than) {
     return false;
 }
 
-std::error_code lastError() { return std::error_code(errno != 0 ? errno : EIO, std::generic_category()); }
+std::error_code lastError() {
+    return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+}
 
 // The bytes of `from` into `to`, put on disk. By hand rather than with
 // fs::copy_file, which reports a full disk as an input/output error.
@@ -70,8 +73,8 @@ bool copyBytes(const fs::path& from, const fs::path& to, std::error_code& ec) {
         if (in >= 0) ::close(in);
         return false;
     }
-    const int out =
-        ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, info.st_mode & 0777);
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
+                           info.st_mode & 0777);
     char buffer[65536];
     errno = 0;
     ssize_t got = out < 0 ? -1 : 0;
@@ -108,7 +111,8 @@ FolderProblem problem(const std::string& what, const fs::path& where, const std:
 std::string remedyFor(int error, const fs::path& folder) {
     if (error == ENOSPC || error == EDQUOT)
         return "Free some space on the disk that holds it, then start NUVA again.";
-    return "Make " + folder.string() + " writable for you, or set XDG_DATA_HOME to a folder "
+    return "Make " + folder.string() +
+           " writable for you, or set XDG_DATA_HOME to a folder "
            "you can write, then start NUVA again.";
 }
 
@@ -213,10 +217,10 @@ FolderProblem checkSettingsFile(const std::string& folder) {
     const fs::path settings = fs::path(folder) / kSettingsFile;
     std::error_code ec;
     if (!fs::is_directory(fs::symlink_status(settings, ec))) return {};
-    FolderProblem p = problem("SYS/VEK.INI is a folder, not the settings file, so the home page "
-                              "can be neither read nor kept",
-                              settings,
-                              "Move that folder out of the way, then start NUVA again.");
+    FolderProblem p = problem(
+        "SYS/VEK.INI is a folder, not the settings file, so the home page "
+        "can be neither read nor kept",
+        settings, "Move that folder out of the way, then start NUVA again.");
     p.canEnter = true;
     return p;
 }
@@ -256,8 +260,8 @@ FolderProblem enterUserFolder() {
                        "Set HOME, or XDG_DATA_HOME, to a folder of yours.");
     FolderProblem p = prepareUserFolder(installedAssetsDir(), folder);
     if ((p.what.empty() || p.canEnter) && ::chdir(folder.c_str()) != 0) {
-        p = problem(std::string("NUVA's folder cannot be entered: ") + std::strerror(errno),
-                    folder, "Make it a folder you can enter and write.");
+        p = problem(std::string("NUVA's folder cannot be entered: ") + std::strerror(errno), folder,
+                    "Make it a folder you can enter and write.");
     }
     return p;
 }

@@ -68,8 +68,10 @@ void finishField(FileHandle& h, FieldEnd end) {
     if (end == FieldEnd::LineEnd || end == FieldEnd::Comma) return;
     skipBlanks(h);
     int c = peekTextByte(h);
-    if (c == ',' || c == '\n') skipTextByte(h);
-    else if (c == '\r' && peekNextTextByte(h) == '\n') skipLineEnd(h, c);
+    if (c == ',' || c == '\n')
+        skipTextByte(h);
+    else if (c == '\r' && peekNextTextByte(h) == '\n')
+        skipLineEnd(h, c);
 }
 
 std::string readField(FileHandle& h, bool integer, size_t limit) {

@@ -1,6 +1,8 @@
 #include "base/file_watch.h"
+
 #include <sys/inotify.h>
 #include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <mutex>
@@ -11,13 +13,14 @@ namespace {
 // there: a writer closing it, its permissions, and its name coming or
 // going. Not each write, nor the making of a file: an editor saving in
 // place first empties the file, and that is no version worth showing.
-constexpr uint32_t kFileEvents = IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+constexpr uint32_t kFileEvents =
+    IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 
 struct Watch {
     std::mutex lock;
     int descriptor = -2;  // -2 until first asked for
     int folderWatch = -1;
-    std::string name;     // the file's name within the watched folder
+    std::string name;  // the file's name within the watched folder
 };
 Watch watch;
 
@@ -39,12 +42,16 @@ void watchFile(const std::string& path) {
     const int fd = descriptor();
     if (fd < 0) return;
     const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     // The same folder gives the same watch back, so the old one goes only
     // when it is another.
-    const int folderWatch = name.empty() ? -1 : inotify_add_watch(fd, folder.c_str(), kFileEvents | IN_ONLYDIR);
-    if (watch.folderWatch >= 0 && watch.folderWatch != folderWatch) inotify_rm_watch(fd, watch.folderWatch);
+    const int folderWatch =
+        name.empty() ? -1 : inotify_add_watch(fd, folder.c_str(), kFileEvents | IN_ONLYDIR);
+    if (watch.folderWatch >= 0 && watch.folderWatch != folderWatch)
+        inotify_rm_watch(fd, watch.folderWatch);
     watch.folderWatch = folderWatch;
     watch.name = folderWatch >= 0 ? name : "";
 }

@@ -39,15 +39,17 @@ bool parseExponent(const unsigned char* p, const unsigned char* end, int64_t& ex
 }
 
 struct Mantissa {
-    std::string digits;   // significant digits, leading zeros removed
-    bool dropped = false; // a non-zero digit beyond kKeptDigits was seen
+    std::string digits;         // significant digits, leading zeros removed
+    bool dropped = false;       // a non-zero digit beyond kKeptDigits was seen
     int64_t pointExponent = 0;  // value is 0.<digits> times 10^pointExponent
     bool anyDigit = false;
 };
 
 void keepDigit(Mantissa& m, unsigned char c) {
-    if (m.digits.size() < kKeptDigits) m.digits += static_cast<char>(c);
-    else if (c != '0') m.dropped = true;
+    if (m.digits.size() < kKeptDigits)
+        m.digits += static_cast<char>(c);
+    else if (c != '0')
+        m.dropped = true;
 }
 
 const unsigned char* parseMantissa(const unsigned char* p, const unsigned char* end, Mantissa& m) {
@@ -93,17 +95,23 @@ double parseDecimal(const unsigned char* p, const unsigned char* end) {
 
 int digitValue(unsigned char c, int base) {
     int d = -1;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        d = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
     return d < base ? d : -1;
 }
 
 int radixOfPrefix(char letter) {
     switch (letter) {
-    case 'H': case 'h': return 16;
-    case 'O': case 'o': return 8;
-    case 'B': case 'b': return 2;
+    case 'H':
+    case 'h': return 16;
+    case 'O':
+    case 'o': return 8;
+    case 'B':
+    case 'b': return 2;
     default: return 0;
     }
 }

@@ -5,17 +5,18 @@
 // and ask to die with the thread that waits for it.
 #include "base/process.h"
 
-#include <atomic>
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
 
 #include "base/timer.h"
 
@@ -103,7 +104,8 @@ int waitForProgram(pid_t pid, const ProgramRun& run) {
 
 bool isProgram(const std::string& path) {
     struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           access(path.c_str(), X_OK) == 0;
 }
 
 // Where PATH finds the program, as a shell would; a name holding "/" is used
@@ -150,7 +152,8 @@ std::string findOnPath(const std::string& name) {
         }
     }
     const int input = open("/dev/null", O_RDONLY), output = open("/dev/null", O_WRONLY);
-    if (input < 0 || output < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(output, 2) < 0) {
+    if (input < 0 || output < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
+        dup2(output, 2) < 0) {
         int error = errno;
         (void)!write(reportFd, &error, sizeof error);
         _exit(127);

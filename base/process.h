@@ -7,9 +7,9 @@
 #include <vector>
 
 struct ProgramRun {
-    std::vector<std::string> arguments;   // arguments[0] is looked up on PATH
-    std::vector<std::string> environment; // NAME=value pairs added to ours
-    int timeoutSeconds = 0;               // 0: wait as long as it takes
+    std::vector<std::string> arguments;    // arguments[0] is looked up on PATH
+    std::vector<std::string> environment;  // NAME=value pairs added to ours
+    int timeoutSeconds = 0;                // 0: wait as long as it takes
     // The largest file the program may write, in bytes; 0: no bound. A
     // write past it fails (the program is not killed), so what was written
     // up to the bound stays.

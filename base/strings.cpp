@@ -59,4 +59,3 @@ std::string repeatChar(int n, int32_t code) {
     return std::string(static_cast<size_t>(n),
                        static_cast<char>(static_cast<uint32_t>(code) & 255u));
 }
-

@@ -3,12 +3,13 @@
 // applied in one place and a long line is read in whole blocks.
 #include "base/textfile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "base/textfile_internal.h"
 
@@ -74,7 +75,8 @@ size_t ensureUnread(OpenFile& h, size_t wanted) {
 // dropped so that it does not get holes in the middle.
 void flushOutput(OpenFile& h) {
     if (!h.writeFailed && !h.buffer.empty() &&
-        !writeAllTo(h.fd, std::string_view(reinterpret_cast<const char*>(h.buffer.data()), h.buffer.size())))
+        !writeAllTo(h.fd, std::string_view(reinterpret_cast<const char*>(h.buffer.data()),
+                                           h.buffer.size())))
         h.writeFailed = true;
     h.buffer.clear();
 }
@@ -86,8 +88,7 @@ int openDescriptor(const std::string& path, FileMode mode) {
         // Non-blocking so that opening a FIFO cannot hang us; it is
         // turned away below as not a regular file.
         return ::open(p, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    case FileMode::Output:
-        return ::open(p, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    case FileMode::Output: return ::open(p, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     case FileMode::Binary: {
         int fd = ::open(p, O_RDWR | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) fd = ::open(p, O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);

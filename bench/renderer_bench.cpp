@@ -7,9 +7,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
 #include <algorithm>
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+
 #include "check/check.h"
 #include "document/geometry.h"
 #include "document/page_state.h"
@@ -136,9 +138,10 @@ void endOfLargePage() {
     const double fold = bestOf(5, [] {
         if (std::system("fold -s -w 80 large.txt > /dev/null") != 0) std::puts("fold failed");
     });
-    std::printf("10 MB page, pass at scroll row %d (atEnd %d): %.1f ms; fold -s -w 80: %.1f ms; "
-                "ratio %.2f (goal <= 1)\n",
-                scroll, page.atEnd, 1000 * pass, 1000 * fold, pass / fold);
+    std::printf(
+        "10 MB page, pass at scroll row %d (atEnd %d): %.1f ms; fold -s -w 80: %.1f ms; "
+        "ratio %.2f (goal <= 1)\n",
+        scroll, page.atEnd, 1000 * pass, 1000 * fold, pass / fold);
 }
 
 double longRecordPass(size_t length) {
@@ -150,16 +153,18 @@ double longRecordPass(size_t length) {
 void longRecordWithoutSpaces() {
     const double half = longRecordPass(5 * 1000 * 1000);
     const double full = longRecordPass(10 * 1000 * 1000);
-    std::printf("one record without spaces, laid out to its end: 5 MB %.1f ms, 10 MB %.1f ms; "
-                "ratio %.2f (linear: about 2)\n",
-                1000 * half, 1000 * full, full / half);
+    std::printf(
+        "one record without spaces, laid out to its end: 5 MB %.1f ms, 10 MB %.1f ms; "
+        "ratio %.2f (linear: about 2)\n",
+        1000 * half, 1000 * full, full / half);
 }
 
 double checkSeconds(const std::string& file, CheckMode mode, int times, size_t& findings) {
     std::vector<Finding> found;
     std::string error;
     const double t = bestProcessorTime(times, RUSAGE_SELF, [&] {
-        if (!checkPage(file, {mode}, found, error)) std::printf("check failed: %s\n", error.c_str());
+        if (!checkPage(file, {mode}, found, error))
+            std::printf("check failed: %s\n", error.c_str());
     });
     findings = found.size();
     return t;
@@ -170,10 +175,15 @@ double checkSeconds(const std::string& file, CheckMode mode, int times, size_t& 
 // everything above each position, so they grow with the square.
 void pageChecker() {
     const std::string here = std::filesystem::current_path().string() + "/";
-    struct Size { const char* name; size_t bytes; int times; };
+    struct Size {
+        const char* name;
+        size_t bytes;
+        int times;
+    };
     // Paragraphs of about 600 characters take 9 rows with their breaks.
-    std::puts("nuva-check, processor time, default and with a fresh pass per position (goal: "
-              "the default never slower; 200 rows in a few ms):");
+    std::puts(
+        "nuva-check, processor time, default and with a fresh pass per position (goal: "
+        "the default never slower; 200 rows in a few ms):");
     for (const Size& size : {Size{"200 rows", 22 * 604, 9}, Size{"1,000 rows", 111 * 604, 5},
                              Size{"1 MB", 1000 * 1000, 3}, Size{"10 MB", 10 * 1000 * 1000, 1}}) {
         makeTextPage(size.bytes, "checked.vek", "");
@@ -193,8 +203,10 @@ void pageChecker() {
         renderPage();
         walkScrollPositions(kScrollStep, INT32_MAX - kScrollStep, {});
     });
-    std::printf("nuva-shot --scroll to the end of the 10 MB page (scroll row %d), processor "
-                "time: %.3f s (goal: as the default check)\n", page.scrollRow, shot);
+    std::printf(
+        "nuva-shot --scroll to the end of the 10 MB page (scroll row %d), processor "
+        "time: %.3f s (goal: as the default check)\n",
+        page.scrollRow, shot);
 }
 
 // A site as its author checks it: the program over a folder of 1,000 pages
@@ -215,9 +227,10 @@ void wholeSite() {
             if (std::system(command.c_str()) != 0) std::puts("nuva-check over the site failed");
         });
     });
-    std::printf("nuva-check over a site of 1,000 pages of 200 rows: %.2f s (processor %.2f s; "
-                "goal: well under 10 s); it said: %s", wall, processor,
-                readFile("site.out").c_str());
+    std::printf(
+        "nuva-check over a site of 1,000 pages of 200 rows: %.2f s (processor %.2f s; "
+        "goal: well under 10 s); it said: %s",
+        wall, processor, readFile("site.out").c_str());
 }
 
 }  // namespace

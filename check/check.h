@@ -45,9 +45,8 @@ struct CheckOptions {
 // Each remote (http://) target of a page, with the lines that name it.
 using RemoteTargets = std::map<std::string, std::set<int64_t>>;
 
-bool checkPage(const std::string& path, const CheckOptions& options,
-               std::vector<Finding>& findings, std::string& error,
-               RemoteTargets* remote = nullptr);
+bool checkPage(const std::string& path, const CheckOptions& options, std::vector<Finding>& findings,
+               std::string& error, RemoteTargets* remote = nullptr);
 
 // Asks each server, several at a time, whether each target can be had,
 // without fetching it, under the bounds of the browser's own transfers;

@@ -14,15 +14,34 @@
 
 // One finding of each kind a line; their order on a line is this order.
 enum FindingKind {
-    kNoTag, kCtrlZ, kLoneReturn, kNulByte,
-    kNotANumber, kNotWhole, kColourRange, kCodeRange,
-    kNoLabel, kNoTarget, kDeadLink,
-    kRefreshSeconds, kRefreshTarget, kRefreshBelow,
-    kFormDropped, kFormNoAction,
-    kTargetMissing, kRemoteFailed,
-    kFieldUnregistered, kFieldNoName, kSubmitUnregistered, kSubmitAtMargin,
-    kFirstRow, kNeverUsable, kPastRightEdge,
-    kIncludeDropped, kIncludeEmpty, kIncludeLocal,
+    kNoTag,
+    kCtrlZ,
+    kLoneReturn,
+    kNulByte,
+    kNotANumber,
+    kNotWhole,
+    kColourRange,
+    kCodeRange,
+    kNoLabel,
+    kNoTarget,
+    kDeadLink,
+    kRefreshSeconds,
+    kRefreshTarget,
+    kRefreshBelow,
+    kFormDropped,
+    kFormNoAction,
+    kTargetMissing,
+    kRemoteFailed,
+    kFieldUnregistered,
+    kFieldNoName,
+    kSubmitUnregistered,
+    kSubmitAtMargin,
+    kFirstRow,
+    kNeverUsable,
+    kPastRightEdge,
+    kIncludeDropped,
+    kIncludeEmpty,
+    kIncludeLocal,
     kCutShort,
 };
 
@@ -42,12 +61,12 @@ struct CheckRun {
     std::set<int64_t> usable;          // field and submit lines clickable somewhere
     std::map<int64_t, int> fieldForm;  // registered field line -> its form
     std::set<int> formsWithSubmit;
-    int64_t firstWindowLines = -1;     // lines the pass at scroll row 0 read
+    int64_t firstWindowLines = -1;  // lines the pass at scroll row 0 read
 
     // Where targets are looked for: the folder the browser will run in, and
     // the page's own; both absolute.
     std::string root, pageFolder;
-    std::string rootShown;  // how messages name the root
+    std::string rootShown;                             // how messages name the root
     std::map<std::string, std::string> localVerdicts;  // target -> problem, "" none
     RemoteTargets* remote = nullptr;  // where remote targets are gathered, if anywhere
 };

@@ -32,18 +32,24 @@ void noTag(CheckRun& run, std::string_view line) {
     const unsigned char first = static_cast<unsigned char>(line[0]);
     std::string what;
     if (run.line == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") {
-        what = "the file starts with a byte-order mark, so the browser ignores its first line; "
-               "save the page without one";
+        what =
+            "the file starts with a byte-order mark, so the browser ignores its first line; "
+            "save the page without one";
     } else if (first == ' ' || first == '\t') {
-        what = "the line starts with a blank, so the browser ignores it; the tag must be the "
-               "line's very first character";
+        what =
+            "the line starts with a blank, so the browser ignores it; the tag must be the "
+            "line's very first character";
     } else if (first == 'f' || first == 'b' || first == 'C') {
-        const char* meant = first == 'f' ? "'F' (page text colour)"
-                            : first == 'b' ? "'B' (page fill colour)" : "'c' (character)";
-        what = "'" + std::string(1, char(first)) + "' is not a tag (tags are case-sensitive), so "
-               "the browser ignores the line; did you mean " + meant + "?";
+        const char* meant = first == 'f'   ? "'F' (page text colour)"
+                            : first == 'b' ? "'B' (page fill colour)"
+                                           : "'c' (character)";
+        what = "'" + std::string(1, char(first)) +
+               "' is not a tag (tags are case-sensitive), so "
+               "the browser ignores the line; did you mean " +
+               meant + "?";
     } else {
-        what = quoted(line.substr(0, 1)) + " is not a tag, so the browser ignores the line (a line "
+        what = quoted(line.substr(0, 1)) +
+               " is not a tag, so the browser ignores the line (a line "
                "of text starts with '$')";
     }
     report(run, run.line, kNoTag, what);
@@ -78,16 +84,19 @@ void linkNote(CheckRun& run, std::string_view label, std::string_view target, in
     const std::string what = run.lineText[0] == '^' ? "download link" : "link";
     if (label.empty()) {
         report(run, run.line, kNoLabel,
-               hasGreater(run) ? "the " + what + " has an empty label before '>': there is "
-                                 "nothing to click"
-                               : "a " + what + " without '>' has no label: there is nothing "
-                                 "to click, and the whole payload is its target; write "
-                                 "LABEL>LOCATION");
+               hasGreater(run) ? "the " + what +
+                                     " has an empty label before '>': there is "
+                                     "nothing to click"
+                               : "a " + what +
+                                     " without '>' has no label: there is nothing "
+                                     "to click, and the whole payload is its target; write "
+                                     "LABEL>LOCATION");
     } else if (target.empty()) {
         report(run, run.line, kNoTarget,
                "the " + what + " has nothing after '>': it leads to an empty location");
     }
-    if (!target.empty()) checkTarget(run, target, run.lineText[0] == '^' ? TargetUse::Download : TargetUse::Link);
+    if (!target.empty())
+        checkTarget(run, target, run.lineText[0] == '^' ? TargetUse::Download : TargetUse::Link);
     if (entry == 0 && !run.deadLinkSeen) {
         run.deadLinkSeen = true;
         report(run, run.line, kDeadLink,
@@ -144,8 +153,9 @@ void fieldNote(CheckRun& run, const PassEvent& e) {
                "drawn but can be neither typed into nor sent");
     } else if (entry == 0) {
         report(run, run.line, kFieldUnregistered,
-               "form " + number(form) + " already has four fields: this one is drawn but can "
-               "be neither typed into nor sent");
+               "form " + number(form) +
+                   " already has four fields: this one is drawn but can "
+                   "be neither typed into nor sent");
     } else {
         run.fieldLine[form][entry] = run.line;
         run.fieldForm[run.line] = form;
@@ -158,7 +168,8 @@ void fieldNote(CheckRun& run, const PassEvent& e) {
     if (onFirstRow(run, e.layout))
         report(run, run.line, kFirstRow,
                std::string("a field on the page's first row can never be clicked nor sent: the "
-                           "browser takes row 0 for \"not on screen\"; ") + kSeeAbove);
+                           "browser takes row 0 for \"not on screen\"; ") +
+                   kSeeAbove);
 }
 
 void submitNote(CheckRun& run, const PassEvent& e) {
@@ -180,7 +191,8 @@ void submitNote(CheckRun& run, const PassEvent& e) {
     if (onFirstRow(run, e.layout))
         report(run, run.line, kFirstRow,
                std::string("a Submit button on the page's first row can never be clicked: the "
-                           "browser takes row 0 for \"not on screen\"; ") + kSeeAbove);
+                           "browser takes row 0 for \"not on screen\"; ") +
+                   kSeeAbove);
 }
 
 void formNote(CheckRun& run, std::string_view action, int form) {
@@ -234,7 +246,8 @@ void finishPassNotes(CheckRun& run) {
     if (run.cutShort && page.atEnd == 1)
         report(run, run.line, kCutShort,
                "the page's last record runs past the bottom of the window at scroll row " +
-                   number(run.position) + ", and the browser then takes the page as ended: the "
+                   number(run.position) +
+                   ", and the browser then takes the page as ended: the "
                    "rest of it can never be scrolled to; end the page with a line break record "
                    "('|')");
     // What the event loop could hit after this pass: a form whose Submit

@@ -61,22 +61,25 @@ std::string localTargetProblem(const CheckRun& run, const std::string& target, T
                                                      : "the form's action ";
     const std::string what = whose + quoted(target, 200);
     if (looksRemote(target))
-        return what + " is a local path for the browser, which fetches only locations that "
-                       "start with \"http://\" in lower case";
+        return what +
+               " is a local path for the browser, which fetches only locations that "
+               "start with \"http://\" in lower case";
     if (use == TargetUse::Download)
-        return what + " is a local path, and the browser hands every download to wget, which "
-                       "fetches only http:// locations: it can never be downloaded; give an "
-                       "http:// location";
+        return what +
+               " is a local path, and the browser hands every download to wget, which "
+               "fetches only http:// locations: it can never be downloaded; give an "
+               "http:// location";
     if (target[0] == '/') return isFile(target) ? "" : what + " names no file";
     if (isFile(run.root + "/" + target)) return "";
-    const std::string missing = what + " names no file in the folder the browser runs in (" +
-                                run.rootShown + ")";
+    const std::string missing =
+        what + " names no file in the folder the browser runs in (" + run.rootShown + ")";
     const std::filesystem::path besidePage = std::filesystem::path(run.pageFolder) / target;
     if (run.pageFolder == run.root || !isFile(besidePage.string())) return missing;
-    const std::string works =
-        besidePage.lexically_normal().lexically_relative(run.root).string();
-    return missing + "; it is there beside the page, and locations are read from the folder "
-                     "the browser runs in: write " + quoted(works, 400);
+    const std::string works = besidePage.lexically_normal().lexically_relative(run.root).string();
+    return missing +
+           "; it is there beside the page, and locations are read from the folder "
+           "the browser runs in: write " +
+           quoted(works, 400);
 }
 
 }  // namespace

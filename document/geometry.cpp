@@ -10,9 +10,7 @@ namespace {
 
 // Pulls an x coordinate into -1..width: everything beyond either edge is
 // clipped anyway, so the pixels drawn stay the same.
-int clampX(int64_t x) {
-    return int(std::clamp<int64_t>(x, -1, surfaceWidth()));
-}
+int clampX(int64_t x) { return int(std::clamp<int64_t>(x, -1, surfaceWidth())); }
 
 }  // namespace
 

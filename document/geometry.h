@@ -22,8 +22,8 @@ struct WindowSize {
 constexpr WindowSize kWindowSize{495, 430};
 constexpr WindowSize kLargeWindowSize{640, 480};
 
-constexpr int kMargin = 2;       // window x of layout cursor x 0
-constexpr int kCellWidth = 6;    // one character of the font
+constexpr int kMargin = 2;     // window x of layout cursor x 0
+constexpr int kCellWidth = 6;  // one character of the font
 constexpr int kRowHeight = 8;
 constexpr int kLineLimit = 474;  // an element fits while cursorX + width <= this
 constexpr int kWrapWidth = 80;   // characters a row holds from the left margin

@@ -1,6 +1,7 @@
 // The one page state of the run and the resets that navigation and every
 // rendering pass make to it.
 #include "document/page_state.h"
+
 #include "gfx/surface.h"
 
 PageState page;
@@ -46,6 +47,4 @@ void waitForRelease() {
     }
 }
 
-void clearPageState() {
-    page = PageState();
-}
+void clearPageState() { page = PageState(); }

@@ -9,9 +9,9 @@
 
 struct PassLayout {
     int32_t cursorX = 0;
-    int32_t row = 0;        // page rows until drawing starts, window rows after
+    int32_t row = 0;  // page rows until drawing starts, window rows after
     bool drawing = false;
-    bool stopped = false;   // the window is full: drop the rest of the pass
+    bool stopped = false;  // the window is full: drop the rest of the pass
     int32_t textColour = 15;
     int32_t fillColour = 0;
 };

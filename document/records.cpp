@@ -1,16 +1,18 @@
 // What each record of a page does to the layout, to the page state and to
 // the window.
+#include "document/records.h"
+
 #include <string>
+
 #include "base/numbers.h"
 #include "base/strings.h"
 #include "base/textfile.h"
 #include "base/timer.h"
 #include "document/fetch_files.h"
 #include "document/geometry.h"
-#include "document/records.h"
-#include "document/renderer_internal.h"
 #include "document/page_state.h"
 #include "document/pass_notes.h"
+#include "document/renderer_internal.h"
 #include "net/transfer.h"
 
 namespace {

@@ -1,15 +1,17 @@
 // One rendering pass: the page file from its first record, laid out in
 // full above the window, drawn inside it, and stopped once it is full.
 #include "document/renderer.h"
+
 #include <string>
+
 #include "base/strings.h"
 #include "base/textfile.h"
 #include "document/fetch_files.h"
 #include "document/geometry.h"
-#include "document/records.h"
-#include "document/renderer_internal.h"
 #include "document/page_state.h"
 #include "document/pass_notes.h"
+#include "document/records.h"
+#include "document/renderer_internal.h"
 
 namespace {
 
@@ -48,9 +50,7 @@ void renderPass(bool emptyAbove) {
 
 }  // namespace
 
-std::string pageFileName() {
-    return isRemote(page.location) ? fetchedPageFile() : page.location;
-}
+std::string pageFileName() { return isRemote(page.location) ? fetchedPageFile() : page.location; }
 
 void renderPage() { renderPass(false); }
 

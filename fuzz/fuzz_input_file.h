@@ -1,11 +1,12 @@
 // One temporary file per fuzzing process, rewritten with every input, so the
 // readers under test see a real file as the browser does.
 #pragma once
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 inline const std::string& fuzzInputPath() {
     static const std::string path = [] {

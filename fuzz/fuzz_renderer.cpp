@@ -6,6 +6,7 @@
 // is ever started.
 #include <sys/stat.h>
 #include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>

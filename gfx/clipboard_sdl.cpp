@@ -1,5 +1,7 @@
 #include "gfx/clipboard_sdl.h"
+
 #include <SDL.h>
+
 #include <condition_variable>
 #include <mutex>
 
@@ -42,7 +44,9 @@ std::string takeSdlText(char* text) {
 
 std::string windowClipboardText(Selection which) { return ask(Asked::Read, which, {}); }
 
-void setWindowClipboardText(const std::string& utf8) { ask(Asked::Write, Selection::Clipboard, utf8); }
+void setWindowClipboardText(const std::string& utf8) {
+    ask(Asked::Write, Selection::Clipboard, utf8);
+}
 
 void setClipboardWaker(void (*wake)()) {
     std::lock_guard<std::mutex> guard(request.lock);
@@ -60,7 +64,8 @@ void serveClipboard() {
     if (asked == Asked::Write)
         SDL_SetClipboardText(text.c_str());
     else
-        text = takeSdlText(which == Selection::Primary ? SDL_GetPrimarySelectionText() : SDL_GetClipboardText());
+        text = takeSdlText(which == Selection::Primary ? SDL_GetPrimarySelectionText()
+                                                       : SDL_GetClipboardText());
     guard.lock();
     request.text = asked == Asked::Read ? std::move(text) : std::string();
     request.asked = Asked::Nothing;

@@ -3,6 +3,7 @@
 // over to it and waits for the answer.
 #pragma once
 #include <string>
+
 #include "gfx/surface.h"
 
 // On the logic's thread: the back end's clipboard hooks.

@@ -1,8 +1,10 @@
 // The surface's hooks when no window could be opened.
 #include "gfx/console_keys.h"
+
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
+
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -39,7 +41,8 @@ bool consoleKeyHeld(int scanCode) {
     const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
     // Cursor and function keys send sequences that start with 27 too.
     for (ssize_t i = 0; i < n; ++i)
-        if (bytes[i] == 27 && (i + 1 == n || (bytes[i + 1] != '[' && bytes[i + 1] != 'O'))) return true;
+        if (bytes[i] == 27 && (i + 1 == n || (bytes[i + 1] != '[' && bytes[i + 1] != 'O')))
+            return true;
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include "gfx/desktop_x11.h"
+
 #include <X11/Xlib.h>
 
 std::string desktopResources() {

@@ -3,7 +3,9 @@
 // each glyph also keeps the list of its lit cells and a whole string is drawn
 // under one hold of the surface lock.
 #include "gfx/font.h"
+
 #include <cstring>
+
 #include "base/textfile.h"
 #include "gfx/surface_internal.h"
 
@@ -14,7 +16,9 @@ const int kGlyphCount = 256, kGlyphRows = 8, kGlyphColumns = 6;
 // Cell (code, row 1..8, column 1..6), non-zero when lit; index 0 unused.
 int32_t glyphTable[kGlyphCount][kGlyphRows + 1][kGlyphColumns + 1];
 
-struct LitCell { uint8_t row, column; };
+struct LitCell {
+    uint8_t row, column;
+};
 struct LitGlyph {
     int count = 0;
     LitCell cells[kGlyphRows * kGlyphColumns];

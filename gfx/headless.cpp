@@ -1,8 +1,10 @@
 // The in-memory back end: the core's buffer with nobody copying it out, and
 // input that a test scripts. Everything runs on the logic's own thread.
 #include "gfx/headless.h"
+
 #include <cstdio>
 #include <cstdlib>
+
 #include "gfx/surface_internal.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 #include <functional>
 #include <string>
+
 #include "gfx/surface.h"
 
 // Selects the in-memory back end and forgets all scripted input.

@@ -1,6 +1,7 @@
 // 32 by 32 .f5i icons: one byte per pixel, column by column, read straight
 // from the file each time and drawn under one hold of the surface lock.
 #include "gfx/icon.h"
+
 #include "base/textfile.h"
 #include "gfx/surface_internal.h"
 

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <string>
+
 #include "gfx/surface.h"
 #include "gfx/surface_internal.h"
 
@@ -39,12 +40,12 @@ struct InputState {
     // reader sees, and is kept for that poll even if released before it.
     bool listening = false;
     bool tapKept = false;
-    MouseState tap;                // the mouse as the kept press left it
-    int32_t tapButtons = 0;        // the buttons that press put down
-    size_t keysBeforeTap = 0;      // readKey results queued before the press, not yet read
-    bool fileChanged = false;      // the watched file changed since the logic last asked
-    uint64_t events = 0;           // counts every input fed by a back end
-    uint64_t eventsSeen = 0;       // `events` when the logic last looked
+    MouseState tap;            // the mouse as the kept press left it
+    int32_t tapButtons = 0;    // the buttons that press put down
+    size_t keysBeforeTap = 0;  // readKey results queued before the press, not yet read
+    bool fileChanged = false;  // the watched file changed since the logic last asked
+    uint64_t events = 0;       // counts every input fed by a back end
+    uint64_t eventsSeen = 0;   // `events` when the logic last looked
 };
 
 InputState& input() {

@@ -4,6 +4,7 @@
 #pragma once
 #include <SDL_events.h>
 #include <SDL_keyboard.h>
+
 #include <string>
 
 // The PC scan code of a key (1 Escape, 28 Enter, 72 Up), 0 for a key the PC

@@ -9,16 +9,19 @@
 // complete. Anything else that already exists (a FIFO, a device) is written
 // in place and never replaced.
 #include "gfx/png.h"
+
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
+
 #include "gfx/palette.h"
 #include "gfx/surface_internal.h"
 #include "gfx/zoom.h"
@@ -79,7 +82,8 @@ void setPalette(png_structp png, png_infop info) {
 bool encode(FILE* out, const std::vector<uint8_t>& colours, int width, int height, int zoom,
             PngFailure& failure) {
     std::vector<uint8_t> zoomed(size_t(width) * zoom), packed((zoomed.size() + 1) / 2);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
     if (!png) {
         failure.message = "out of memory";
         return false;
@@ -196,7 +200,8 @@ bool writeSurfacePngTo(int fd, const std::string& name, std::string& error, int 
     int width = 0, height = 0;
     const std::vector<uint8_t> colours = surfaceColours(width, height);
     std::string message = "the surface is not open";
-    const bool ok = width > 0 && height > 0 && encodeInto(fd, colours, width, height, zoom, message);
+    const bool ok =
+        width > 0 && height > 0 && encodeInto(fd, colours, width, height, zoom, message);
     if (!ok) error = "cannot write " + name + ": " + message;
     return ok;
 }

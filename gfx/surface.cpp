@@ -4,10 +4,12 @@
 // back end copies those rows on its own thread. The input is in
 // gfx/input.cpp.
 #include "gfx/surface.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+
 #include "gfx/surface_internal.h"
 
 namespace {
@@ -32,8 +34,14 @@ void drawSlopedLine(SurfaceBuffer& s, int x1, int y1, int x2, int y2, uint8_t co
         }
         if (x == x2 && y == y2) break;
         const int64_t e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x += sx; }
-        if (e2 <= dx) { err += dx; y += sy; }
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
     }
     markRowsDirty(s, top, bottom);
 }
@@ -72,7 +80,8 @@ void markRowsDirty(SurfaceBuffer& s, int top, int bottom) {
 
 void fillClipped(SurfaceBuffer& s, int x1, int y1, int x2, int y2, uint8_t colour) {
     const int left = std::max(std::min(x1, x2), 0), right = std::min(std::max(x1, x2), s.width - 1);
-    const int top = std::max(std::min(y1, y2), 0), bottom = std::min(std::max(y1, y2), s.height - 1);
+    const int top = std::max(std::min(y1, y2), 0),
+              bottom = std::min(std::max(y1, y2), s.height - 1);
     if (left > right || top > bottom) return;
     for (int y = top; y <= bottom; ++y)
         std::memset(&s.pixels[size_t(y) * s.width + left], colour, size_t(right - left + 1));

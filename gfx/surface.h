@@ -57,6 +57,6 @@ void setClipboardText(const std::string& utf8);
 bool takeWatchedFileChange();
 
 // Sleeps until input arrives or `milliseconds` pass, whichever is first, so
-// polling loops need not burn a core; a negative time waits for input alone. A click made during the wait and
-// released before the next pollMouse is reported by that poll, once.
+// polling loops need not burn a core; a negative time waits for input alone. A click made during
+// the wait and released before the next pollMouse is reported by that poll, once.
 void waitForInput(int milliseconds);

@@ -13,14 +13,15 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
 #include "gfx/surface.h"
 
 // The pixels. Hold `lock` while reading or writing any field.
 struct SurfaceBuffer {
     std::mutex lock;
-    int width = 0, height = 0;          // 0 x 0 until opened, or when opening failed
-    std::vector<uint8_t> pixels;        // width * height colour numbers, row by row
-    int dirtyTop = 0, dirtyBottom = -1; // rows changed since the last takeDirtyRows
+    int width = 0, height = 0;           // 0 x 0 until opened, or when opening failed
+    std::vector<uint8_t> pixels;         // width * height colour numbers, row by row
+    int dirtyTop = 0, dirtyBottom = -1;  // rows changed since the last takeDirtyRows
 };
 SurfaceBuffer& surfaceBuffer();
 

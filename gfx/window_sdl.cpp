@@ -2,12 +2,12 @@
 // the logic asks, feeds SDL's events into the core's key queue, key flags
 // and mouse state, and copies the rows the logic changed to the window about
 // every 10 ms. The logic runs on a thread of its own and never calls SDL.
-#include "gfx/window.h"
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
 #include "base/file_watch.h"
 #include "base/sudden_exit.h"
 #include "base/timer.h"
@@ -28,12 +29,15 @@
 #include "gfx/keys_sdl.h"
 #include "gfx/palette.h"
 #include "gfx/surface_internal.h"
+#include "gfx/window.h"
 #include "gfx/zoom.h"
 
 namespace {
 
 const int kRefreshMs = 10;
-const std::string kCloseRequest = "\xff" "k";
+const std::string kCloseRequest =
+    "\xff"
+    "k";
 
 // ---------------------------------------------------------------- the window
 
@@ -41,7 +45,7 @@ struct WindowState {
     SDL_Window* window = nullptr;
     SDL_Surface* staging = nullptr;  // zoomed colour numbers, shown through the palette
     SDL_Cursor* arrow = nullptr;
-    int width = 0, height = 0;       // the surface's size; the window is zoom times larger
+    int width = 0, height = 0;  // the surface's size; the window is zoom times larger
     int zoom = 1;
     bool repaintAll = true;
     bool focused = false, entered = false;
@@ -74,11 +78,22 @@ int buttonBit(Uint8 button) {
 void windowEvent(WindowState& w, const SDL_WindowEvent& e) {
     switch (e.event) {
     case SDL_WINDOWEVENT_CLOSE: queueKey(kCloseRequest); return;
-    case SDL_WINDOWEVENT_EXPOSED: case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SIZE_CHANGED: w.repaintAll = true; return;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: w.focused = true; clearKeyFlags(); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: w.focused = false; clearKeyFlags(); break;
-    case SDL_WINDOWEVENT_ENTER: w.entered = true; SDL_GetMouseState(&w.x, &w.y); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        w.focused = true;
+        clearKeyFlags();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        w.focused = false;
+        clearKeyFlags();
+        break;
+    case SDL_WINDOWEVENT_ENTER:
+        w.entered = true;
+        SDL_GetMouseState(&w.x, &w.y);
+        break;
     case SDL_WINDOWEVENT_LEAVE: w.entered = false; break;
     default: return;
     }
@@ -102,12 +117,19 @@ void handleEvent(WindowState& w, const SDL_Event& e) {
         if (w.focused && !w.textBlocked)
             for (const char c : cp437FromUtf8(e.text.text)) queueKey(std::string(1, c));
         break;
-    case SDL_MOUSEMOTION: w.x = e.motion.x; w.y = e.motion.y; publishMouse(w); break;
-    case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+        w.x = e.motion.x;
+        w.y = e.motion.y;
+        publishMouse(w);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
         w.x = e.button.x;
         w.y = e.button.y;
-        if (e.type == SDL_MOUSEBUTTONDOWN) w.buttons |= buttonBit(e.button.button);
-        else w.buttons &= ~buttonBit(e.button.button);
+        if (e.type == SDL_MOUSEBUTTONDOWN)
+            w.buttons |= buttonBit(e.button.button);
+        else
+            w.buttons &= ~buttonBit(e.button.button);
         publishMouse(w);
         break;
     // The wheel scrolls the window under the pointer, active or not, as on
@@ -142,7 +164,8 @@ void presentChanges(WindowState& w) {
         for (int y = top; y <= bottom; ++y) {
             Uint8* first = rows + size_t(y) * k * pitch;
             zoomRow(&s.pixels[size_t(y) * s.width], columns, k, first);
-            for (int copy = 1; copy < k; ++copy) std::memcpy(first + copy * pitch, first, size_t(columns) * k);
+            for (int copy = 1; copy < k; ++copy)
+                std::memcpy(first + copy * pitch, first, size_t(columns) * k);
         }
     }
     w.repaintAll = false;
@@ -233,7 +256,8 @@ int onDisplayLost(Display*) { exitSuddenly(displayLostLine.c_str(), 1); }
 int chooseZoom(int width, int height) {
     int zoom = zoomFromEnvironment(std::getenv("NUVA_ZOOM"), std::getenv("GDK_SCALE"));
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (zoom == 0) zoom = driver && !std::strcmp(driver, "x11") ? zoomFromResources(desktopResources()) : 1;
+    if (zoom == 0)
+        zoom = driver && !std::strcmp(driver, "x11") ? zoomFromResources(desktopResources()) : 1;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return zoom;
     const int fits = zoomThatFits(zoom, width, height, usable.w, usable.h);
@@ -249,7 +273,8 @@ int chooseZoom(int width, int height) {
 bool createWindow(WindowState& w, int width, int height) {
     // With no display SDL would try every driver it has, noisily, and end
     // on its invisible offscreen one.
-    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") &&
+        !std::getenv("WAYLAND_DISPLAY")) {
         SDL_SetError("no display available");
         return false;
     }
@@ -275,7 +300,8 @@ bool createWindow(WindowState& w, int width, int height) {
     w.zoom = chooseZoom(width, height);
     w.window = SDL_CreateWindow(programName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 width * w.zoom, height * w.zoom, SDL_WINDOW_SHOWN);
-    w.staging = SDL_CreateRGBSurfaceWithFormat(0, width * w.zoom, height * w.zoom, 8, SDL_PIXELFORMAT_INDEX8);
+    w.staging = SDL_CreateRGBSurfaceWithFormat(0, width * w.zoom, height * w.zoom, 8,
+                                               SDL_PIXELFORMAT_INDEX8);
     if (!w.window || !w.staging || !SDL_GetWindowSurface(w.window)) return false;
     SDL_Color colours[256];
     for (int i = 0; i < 256; ++i) {
@@ -317,7 +343,9 @@ bool sleepForWork(int display, int milliseconds) {
     const bool blind = display < 0 || wakeDescriptor < 0;
     if (blind && (milliseconds < 0 || milliseconds > kRefreshMs)) milliseconds = kRefreshMs;
     // poll passes over a descriptor of -1.
-    pollfd ready[3] = {{wakeDescriptor, POLLIN, 0}, {display, POLLIN, 0}, {fileWatchDescriptor(), POLLIN, 0}};
+    pollfd ready[3] = {{wakeDescriptor, POLLIN, 0},
+                       {display, POLLIN, 0},
+                       {fileWatchDescriptor(), POLLIN, 0}};
     if (poll(ready, 3, milliseconds) <= 0) return false;
     // Told to the logic, whose event loop decides when to draw the page again.
     if ((ready[2].revents & POLLIN) && takeFileChanges()) noteWatchedFileChange();
@@ -388,7 +416,9 @@ int runWithWindow(int (*logic)(int argc, char** argv), int argc, char** argv) {
         guard.unlock();
         WindowState w;
         const bool opened = createWindow(w, handover.width, handover.height);
-        if (!opened) std::fprintf(stderr, "%s: cannot open a window: %s\n", programName.c_str(), SDL_GetError());
+        if (!opened)
+            std::fprintf(stderr, "%s: cannot open a window: %s\n", programName.c_str(),
+                         SDL_GetError());
         guard.lock();
         handover.opened = opened;
         handover.openDone = true;

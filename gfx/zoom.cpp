@@ -1,4 +1,5 @@
 #include "gfx/zoom.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -35,7 +36,8 @@ int zoomFromResources(const std::string& resources) {
         if (colon == std::string::npos) continue;
         const size_t first = text.find_first_not_of(" \t");
         const size_t last = text.find_last_not_of(" \t", colon - 1);
-        if (first == std::string::npos || first > last || text.compare(first, last - first + 1, name) != 0)
+        if (first == std::string::npos || first > last ||
+            text.compare(first, last - first + 1, name) != 0)
             continue;
         const char* value = text.c_str() + colon + 1;
         char* after = nullptr;
@@ -47,7 +49,9 @@ int zoomFromResources(const std::string& resources) {
 }
 
 int zoomThatFits(int zoom, int width, int height, int usableWidth, int usableHeight) {
-    while (zoom > 1 && (int64_t(width) * zoom > usableWidth || int64_t(height) * zoom > usableHeight)) --zoom;
+    while (zoom > 1 &&
+           (int64_t(width) * zoom > usableWidth || int64_t(height) * zoom > usableHeight))
+        --zoom;
     return std::max(zoom, 1);
 }
 

@@ -112,7 +112,8 @@ bool writeSettings() {
 // that fetched nothing leaves, an empty output file. Never an earlier
 // page's or fragment's copy, which would be shown as if fetched now.
 void leaveEmpty(const std::string& outputName) {
-    const int fd = open(outputName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd =
+        open(outputName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) close(fd);
 }
 
@@ -139,13 +140,15 @@ bool received(const std::string& outputName) {
 // it, and 128 plus the signal when one ended it.
 TransferOutcome outcomeOf(int status, const std::string& outputName) {
     switch (status) {
-        case 0: return TransferOutcome::Done;
-        case 3: return TransferOutcome::DiskFull;
-        case 4: return received(outputName) ? TransferOutcome::CutShort : TransferOutcome::CannotConnect;
-        case 8: return TransferOutcome::NotFound;
-        case kProgramFailed: return received(outputName) ? TransferOutcome::CutShort : TransferOutcome::Failed;
-        case kProgramStopped: return TransferOutcome::Stopped;
-        default: return status > 128 ? TransferOutcome::Stopped : TransferOutcome::Failed;
+    case 0: return TransferOutcome::Done;
+    case 3: return TransferOutcome::DiskFull;
+    case 4:
+        return received(outputName) ? TransferOutcome::CutShort : TransferOutcome::CannotConnect;
+    case 8: return TransferOutcome::NotFound;
+    case kProgramFailed:
+        return received(outputName) ? TransferOutcome::CutShort : TransferOutcome::Failed;
+    case kProgramStopped: return TransferOutcome::Stopped;
+    default: return status > 128 ? TransferOutcome::Stopped : TransferOutcome::Failed;
     }
 }
 

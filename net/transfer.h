@@ -55,7 +55,8 @@ void setTransferFunction(TransferFunction transfer);
 // is set, wget writes its messages into `logPath`, and the observer is told
 // each transfer's output name, location and wget's exit status (-1 when it
 // could not be started or was stopped at the time-out). nullptr stops it.
-using TransferObserver = void (*)(const std::string& outputName, const std::string& location, int status);
+using TransferObserver = void (*)(const std::string& outputName, const std::string& location,
+                                  int status);
 void observeTransfers(TransferObserver observer, const std::string& logPath);
 
 // Asks whether `location` can be had, without fetching it (wget's spider

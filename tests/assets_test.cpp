@@ -2,11 +2,11 @@
 // these checks catch a generator change that breaks their format.
 #include <gtest/gtest.h>
 
-#include "gfx/cp437.h"
-
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "gfx/cp437.h"
 
 namespace {
 
@@ -67,13 +67,14 @@ TEST(IconFiles, AreExactly1024Bytes) {
 
 // The table is generated with the font, from the same code page list.
 TEST(Cp437FromUnicode, MapsSymbolsButNotControlCodes) {
-    struct Case { uint32_t codePoint; int byte; };
+    struct Case {
+        uint32_t codePoint;
+        int byte;
+    };
     const Case cases[] = {
-        {'A', 65},      {' ', 32},      {'~', 126},
-        {0x263A, 1},    {0x2302, 127},  {0x00C7, 128},
-        {0x2550, 205},  {0x00A0, 255},  {0x03B1, 224},
-        {1, 0},         {13, 0},        {127, 0},
-        {0, 0},         {0x20AC, 0},    {0x1F600, 0},
+        {'A', 65},     {' ', 32},     {'~', 126},    {0x263A, 1},   {0x2302, 127},
+        {0x00C7, 128}, {0x2550, 205}, {0x00A0, 255}, {0x03B1, 224}, {1, 0},
+        {13, 0},       {127, 0},      {0, 0},        {0x20AC, 0},   {0x1F600, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(cp437FromUnicode(c.codePoint), c.byte) << "U+" << std::hex << c.codePoint;

@@ -1,13 +1,15 @@
 // Watching a page's file: what happens to it on disk is seen at once, in any
 // of the ways editors save, and nothing else in its folder is.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+
 #include "base/file_watch.h"
 #include "tests/test_files.h"
 #include "tests/work_dir.h"
@@ -24,7 +26,10 @@ protected:
         writeFile("pages/other.vek", "$other\n");
         takeFileChanges();
     }
-    void TearDown() override { watchFile(""); takeFileChanges(); }
+    void TearDown() override {
+        watchFile("");
+        takeFileChanges();
+    }
     // Whether the descriptor is readable now, without waiting.
     static bool readable() {
         pollfd ready{fileWatchDescriptor(), POLLIN, 0};
@@ -35,34 +40,46 @@ protected:
 
 TEST_F(FileWatchTest, EveryWayOfSavingIsSeenAndNothingElse) {
     ASSERT_GE(fileWatchDescriptor(), 0);
-    struct Case { const char* name; std::function<void()> act; bool seen; };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        bool seen;
+    };
     const Case cases[] = {
         {"written in place", [] { writeFile("pages/page.vek", "$second\n"); }, true},
-        {"appended to", [] {
+        {"appended to",
+         [] {
              FILE* f = std::fopen("pages/page.vek", "a");
              std::fputs("$more\n", f);
              std::fclose(f);
-         }, true},
-        {"still being written", [] {
+         },
+         true},
+        {"still being written",
+         [] {
              const int fd = open("pages/page.vek", O_WRONLY | O_TRUNC);
              (void)!write(fd, "$half", 5);
              (void)!fsync(fd);
              EXPECT_FALSE(takeFileChanges()) << "a half-written file is no version";
              close(fd);
-         }, true},
+         },
+         true},
         {"another file in its folder", [] { writeFile("pages/other.vek", "$changed\n"); }, false},
-        {"another file made and removed", [] {
+        {"another file made and removed",
+         [] {
              writeFile("pages/.page.vek.swp", "x");
              fs::remove("pages/.page.vek.swp");
-         }, false},
+         },
+         false},
         {"only read", [] { (void)readFile("pages/page.vek"); }, false},
-        {"renamed over", [] {
+        {"renamed over",
+         [] {
              writeFile("pages/page.vek.new", "$third\n");
              fs::rename("pages/page.vek.new", "pages/page.vek");
-         }, true},
-        {"made unreadable", [] {
-             fs::permissions("pages/page.vek", fs::perms::owner_read, fs::perm_options::remove);
-         }, true},
+         },
+         true},
+        {"made unreadable",
+         [] { fs::permissions("pages/page.vek", fs::perms::owner_read, fs::perm_options::remove); },
+         true},
         {"deleted", [] { fs::remove("pages/page.vek"); }, true},
         {"made anew", [] { writeFile("pages/page.vek", "$back\n"); }, true},
         {"renamed away", [] { fs::rename("pages/page.vek", "pages/gone.vek"); }, true},
@@ -81,16 +98,20 @@ TEST_F(FileWatchTest, EveryWayOfSavingIsSeenAndNothingElse) {
 
 TEST_F(FileWatchTest, OnlyTheFileWatchedLastCounts) {
     writeFile("top.vek", "$top\n");
-    struct Case { const char* watched; const char* changed; bool seen; };
+    struct Case {
+        const char* watched;
+        const char* changed;
+        bool seen;
+    };
     const Case cases[] = {
-        {"top.vek", "top.vek", true},             // relative to the working folder
-        {"pages/page.vek", "top.vek", false},     // the folder before is no longer watched
+        {"top.vek", "top.vek", true},          // relative to the working folder
+        {"pages/page.vek", "top.vek", false},  // the folder before is no longer watched
         {"pages/page.vek", "pages/page.vek", true},
         {"pages/other.vek", "pages/page.vek", false},  // the same folder, another name
         {"pages/other.vek", "pages/other.vek", true},
         {"", "pages/other.vek", false},
         {"missing/page.vek", "pages/other.vek", false},
-        {"pages/", "pages/page.vek", false},      // a folder is no page file
+        {"pages/", "pages/page.vek", false},  // a folder is no page file
     };
     for (const Case& c : cases) {
         watchFile(c.watched);

@@ -12,7 +12,10 @@
 namespace {
 
 TEST(ParseNumber, Table) {
-    struct Case { std::string text; double expected; };
+    struct Case {
+        std::string text;
+        double expected;
+    };
     const std::vector<Case> cases = {
         {" 12", 12},
         {"12abc", 12},
@@ -66,12 +69,15 @@ TEST(ParseNumber, Table) {
 // The texts that parse to 0 because they hold no number, told apart from
 // those that are a number (0 or not).
 TEST(BeginsWithNumber, Table) {
-    struct Case { std::string text; bool number; };
+    struct Case {
+        std::string text;
+        bool number;
+    };
     const std::vector<Case> cases = {
-        {"0", true}, {" 12", true}, {"12abc", true}, {"-.5", true}, {"5.", true},
-        {"\t+3", true}, {"&H0", true}, {"&hff", true}, {"&B1", true}, {"&o7", true},
-        {"", false}, {"   ", false}, {"red", false}, {"-", false}, {".", false},
-        {"- 5", false}, {"&H", false}, {"&HG1", false}, {"&B2", false}, {"&", false},
+        {"0", true},    {" 12", true},     {"12abc", true}, {"-.5", true},  {"5.", true},
+        {"\t+3", true}, {"&H0", true},     {"&hff", true},  {"&B1", true},  {"&o7", true},
+        {"", false},    {"   ", false},    {"red", false},  {"-", false},   {".", false},
+        {"- 5", false}, {"&H", false},     {"&HG1", false}, {"&B2", false}, {"&", false},
         {"&X5", false}, {"\t&H10", false}, {"e5", false},
     };
     for (const Case& c : cases) EXPECT_EQ(beginsWithNumber(c.text), c.number) << c.text;
@@ -111,13 +117,31 @@ TEST(ParseNumber, AgreesWithTheLibraryOnOrdinaryNumbers) {
 }
 
 TEST(RoundToInt, HalvesGoToEven) {
-    struct Case { double value; int32_t expected; };
+    struct Case {
+        double value;
+        int32_t expected;
+    };
     const std::vector<Case> cases = {
-        {0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {79.5, 80}, {-1.5, -2}, {-2.5, -2},
-        {-0.5, 0}, {0.49999999999999994, 0}, {2.4, 2}, {-2.6, -3}, {0, 0},
-        {2147483647.4, 2147483647}, {2147483647.5, INT32_MIN}, {-2147483648.5, INT32_MIN},
-        {-2147483648.0, INT32_MIN}, {1e10, INT32_MIN}, {-1e10, INT32_MIN},
-        {std::nan(""), INT32_MIN}, {std::numeric_limits<double>::infinity(), INT32_MIN},
+        {0.5, 0},
+        {1.5, 2},
+        {2.5, 2},
+        {3.5, 4},
+        {79.5, 80},
+        {-1.5, -2},
+        {-2.5, -2},
+        {-0.5, 0},
+        {0.49999999999999994, 0},
+        {2.4, 2},
+        {-2.6, -3},
+        {0, 0},
+        {2147483647.4, 2147483647},
+        {2147483647.5, INT32_MIN},
+        {-2147483648.5, INT32_MIN},
+        {-2147483648.0, INT32_MIN},
+        {1e10, INT32_MIN},
+        {-1e10, INT32_MIN},
+        {std::nan(""), INT32_MIN},
+        {std::numeric_limits<double>::infinity(), INT32_MIN},
         {-std::numeric_limits<double>::infinity(), INT32_MIN},
     };
     for (const auto& c : cases) EXPECT_EQ(roundToInt(c.value), c.expected) << c.value;
@@ -126,11 +150,21 @@ TEST(RoundToInt, HalvesGoToEven) {
 }
 
 TEST(FloorToInt, RoundsDown) {
-    struct Case { double value; int32_t expected; };
+    struct Case {
+        double value;
+        int32_t expected;
+    };
     const std::vector<Case> cases = {
-        {2.9, 2}, {-0.5, -1}, {-1, -1}, {0, 0}, {2147483647.9, 2147483647},
-        {2147483648.0, INT32_MIN}, {-2147483648.0, INT32_MIN}, {-2147483648.5, INT32_MIN},
-        {std::nan(""), INT32_MIN}, {1e300, INT32_MIN},
+        {2.9, 2},
+        {-0.5, -1},
+        {-1, -1},
+        {0, 0},
+        {2147483647.9, 2147483647},
+        {2147483648.0, INT32_MIN},
+        {-2147483648.0, INT32_MIN},
+        {-2147483648.5, INT32_MIN},
+        {std::nan(""), INT32_MIN},
+        {1e300, INT32_MIN},
     };
     for (const auto& c : cases) EXPECT_EQ(floorToInt(c.value), c.expected) << c.value;
 }

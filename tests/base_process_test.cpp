@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -8,10 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "base/process.h"
@@ -37,11 +37,20 @@ protected:
 
 TEST_F(RunProgramTest, ArgumentsArriveAsGivenWithNoShellInBetween) {
     std::string record = dir + "/argv";
-    std::string recorder = script("record", "out=$1; shift\nfor a; do printf '[%s]\\n' \"$a\"; done > \"$out\"\n");
+    std::string recorder =
+        script("record", "out=$1; shift\nfor a; do printf '[%s]\\n' \"$a\"; done > \"$out\"\n");
     std::string touched = dir + "/touched";
     ProgramRun run;
-    run.arguments = {recorder, record, "$(touch " + touched + ")", "; rm -rf " + dir,
-                     "a  b", "", "\"quoted\"", "*", "`id`", "x\ny"};
+    run.arguments = {recorder,
+                     record,
+                     "$(touch " + touched + ")",
+                     "; rm -rf " + dir,
+                     "a  b",
+                     "",
+                     "\"quoted\"",
+                     "*",
+                     "`id`",
+                     "x\ny"};
     EXPECT_EQ(runProgram(run), 0);
     EXPECT_EQ(readFile(record), "[$(touch " + touched + ")]\n[; rm -rf " + dir +
                                     "]\n[a  b]\n[]\n[\"quoted\"]\n[*]\n[`id`]\n[x\ny]\n");
@@ -49,7 +58,10 @@ TEST_F(RunProgramTest, ArgumentsArriveAsGivenWithNoShellInBetween) {
 }
 
 TEST_F(RunProgramTest, ExitStatusAndProgramsThatCannotStart) {
-    struct Case { std::vector<std::string> arguments; int expected; };
+    struct Case {
+        std::vector<std::string> arguments;
+        int expected;
+    };
     const std::vector<Case> cases = {
         {{"true"}, 0},
         {{"false"}, 1},
@@ -72,9 +84,10 @@ TEST_F(RunProgramTest, EnvironmentIsOursPlusTheGivenPairs) {
     setenv("NUVA_TEST_KEPT", "kept", 1);
     setenv("NUVA_TEST_REPLACED", "old", 1);
     std::string out = dir + "/env";
-    std::string probe = script("env", "printf '%s|%s|%s|' \"$NUVA_TEST_KEPT\" \"$NUVA_TEST_REPLACED\" "
-                                      "\"$NUVA_TEST_ADDED\" > \"$1\"\n"
-                                      "env | grep -c '^NUVA_TEST_REPLACED=' >> \"$1\"\n");
+    std::string probe = script("env",
+                               "printf '%s|%s|%s|' \"$NUVA_TEST_KEPT\" \"$NUVA_TEST_REPLACED\" "
+                               "\"$NUVA_TEST_ADDED\" > \"$1\"\n"
+                               "env | grep -c '^NUVA_TEST_REPLACED=' >> \"$1\"\n");
     ProgramRun run;
     run.arguments = {probe, out};
     run.environment = {"NUVA_TEST_REPLACED=new", "NUVA_TEST_ADDED=a b=c"};
@@ -86,8 +99,9 @@ TEST_F(RunProgramTest, EnvironmentIsOursPlusTheGivenPairs) {
 
 TEST_F(RunProgramTest, StandardStreamsAreTheNullDevice) {
     std::string out = dir + "/fds";
-    std::string probe = script("fds", "fds=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
-                                      "printf '%s\\n' \"$fds\" > \"$1\"\n");
+    std::string probe = script("fds",
+                               "fds=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+                               "printf '%s\\n' \"$fds\" > \"$1\"\n");
     ProgramRun run;
     run.arguments = {probe, out};
     EXPECT_EQ(runProgram(run), 0);
@@ -130,7 +144,8 @@ TEST_F(RunProgramTest, AFileSizeLimitStopsWritesAtItAndKeepsWhatCameBefore) {
 
 // A program that writes its process id to the file named by its first
 // argument and then sleeps far longer than any test waits.
-const std::vector<std::string> kSleeper = {"sh", "-c", "echo $$ > \"$0.tmp\"; mv \"$0.tmp\" \"$0\"; exec sleep 60"};
+const std::vector<std::string> kSleeper = {
+    "sh", "-c", "echo $$ > \"$0.tmp\"; mv \"$0.tmp\" \"$0\"; exec sleep 60"};
 
 std::vector<std::string> sleeperWritingTo(const std::string& pidFile) {
     std::vector<std::string> arguments = kSleeper;
@@ -254,7 +269,8 @@ TEST_F(RunProgramTest, ASignalEndsTheProgramWithItsStepsAsTheSignalWould) {
     };
     const Case cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGHUP, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.ignoredAtStart ? ", ignored at start" : ""));
+        SCOPED_TRACE(std::string(strsignal(c.signal)) +
+                     (c.ignoredAtStart ? ", ignored at start" : ""));
         const std::string pidFile = dir + "/pid", marker = dir + "/marker";
         unlink(pidFile.c_str());
         writeFile(marker, "x");
@@ -300,7 +316,8 @@ TEST_F(RunProgramTest, ASuddenExitSaysWhyInOneLineAndEndsWithItsStatus) {
     close(errors[1]);
     std::string said;
     char buffer[256];
-    for (ssize_t got; (got = read(errors[0], buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(got));
+    for (ssize_t got; (got = read(errors[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, size_t(got));
     close(errors[0]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

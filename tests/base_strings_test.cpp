@@ -21,21 +21,21 @@ std::string right(const std::string& s, int n, int) { return rightChars(s, n); }
 
 TEST(Strings, SlicesSelectNothingOutsideTheString) {
     const std::vector<SliceCase> cases = {
-        {"left 0", left, "abc", 0, 0, ""},
-        {"left -1", left, "abc", -1, 0, ""},
-        {"left 2", left, "abc", 2, 0, "ab"},
-        {"left past end", left, "abc", 5, 0, "abc"},
-        {"left of empty", left, "", 3, 0, ""},
-        {"right 5", right, "abc", 5, 0, "abc"},
-        {"right 1", right, "abc", 1, 0, "c"},
-        {"right 0", right, "abc", 0, 0, ""},
+        {"left 0", left, "abc", 0, 0, ""},     {"left -1", left, "abc", -1, 0, ""},
+        {"left 2", left, "abc", 2, 0, "ab"},   {"left past end", left, "abc", 5, 0, "abc"},
+        {"left of empty", left, "", 3, 0, ""}, {"right 5", right, "abc", 5, 0, "abc"},
+        {"right 1", right, "abc", 1, 0, "c"},  {"right 0", right, "abc", 0, 0, ""},
         {"right -2", right, "abc", -2, 0, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(c.slice(c.s, c.a, c.b), c.expected) << c.name;
 }
 
 TEST(Strings, FindTextLastUpToAPosition) {
-    struct Case { std::string s, pattern; int start; int expected; };
+    struct Case {
+        std::string s, pattern;
+        int start;
+        int expected;
+    };
     const std::vector<Case> cases = {
         {"a b c", " ", -1, 4},
         {"a b c", " ", 3, 2},
@@ -64,7 +64,10 @@ TEST(Strings, UpperCaseTouchesOnlyLetters) {
 }
 
 TEST(Strings, NumbersAsText) {
-    struct Case { int32_t value; std::string decimal; };
+    struct Case {
+        int32_t value;
+        std::string decimal;
+    };
     const std::vector<Case> cases = {
         {0, "0"},
         {3, "3"},
@@ -88,8 +91,14 @@ TEST(Strings, CharactersAreUnsignedBytes) {
     EXPECT_EQ(charText(0), std::string(1, '\0'));
     EXPECT_EQ(charText(0).size(), 1u);
 
-    EXPECT_EQ(charCode("\xff" "a", 1), 255);
-    EXPECT_EQ(charCode("\xff" "a", 2), 97);
+    EXPECT_EQ(charCode("\xff"
+                       "a",
+                       1),
+              255);
+    EXPECT_EQ(charCode("\xff"
+                       "a",
+                       2),
+              97);
     EXPECT_EQ(charCode("ab", 3), 0);
     EXPECT_EQ(charCode("ab", 0), 0);
     EXPECT_EQ(charCode("", 1), 0);
@@ -101,7 +110,10 @@ TEST(Strings, CharactersAreUnsignedBytes) {
 }
 
 TEST(CommandTail, JoinsTheArgumentsAfterTheProgramName) {
-    struct Case { std::vector<std::string> argv; std::string expected; };
+    struct Case {
+        std::vector<std::string> argv;
+        std::string expected;
+    };
     const std::vector<Case> cases = {
         {{"nuva"}, ""},
         {{"nuva", "-s"}, "-s"},

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "base/textfile.h"
@@ -40,7 +40,10 @@ protected:
 using Lines = std::vector<std::string>;
 
 TEST_F(TextFileTest, LinesAndTheEndTest) {
-    struct Case { std::string bytes; Lines expected; };
+    struct Case {
+        std::string bytes;
+        Lines expected;
+    };
     const std::vector<Case> cases = {
         {"$a\r\n$b\r\n", {"$a", "$b"}},
         {"$a\r\n$b", {"$a", "$b"}},
@@ -59,8 +62,12 @@ TEST_F(TextFileTest, LinesAndTheEndTest) {
         {"a\n\nb\n", {"a", "", "b"}},
         {std::string("\0\xff\n", 3), {std::string("\0\xff", 2)}},
         {"a\n\x1a", {"a"}},
-        {"a\r\n\x1a" "b\n", {"a"}},
-        {"a\x1a" "b\nc\n", {"a"}},
+        {"a\r\n\x1a"
+         "b\n",
+         {"a"}},
+        {"a\x1a"
+         "b\nc\n",
+         {"a"}},
         {"a\r\x1a", {"a"}},
         {"\x1a", {""}},
     };
@@ -72,9 +79,24 @@ TEST_F(TextFileTest, LinesAndTheEndTest) {
 // ends, Ctrl-Z and CR as the line reader's.
 TEST_F(TextFileTest, SeekLineGoesOnAsTheHandleThatReadThatFar) {
     const std::vector<std::string> pages = {
-        "$a\r\n$b\r\n", "$a\r\n$b", "a\rb\n", "a\r\r\nb", "a\r\r", "", "\n", "\r\n\r\n",
-        "a\n\nb\n", "a\n\x1a", "a\r\n\x1a" "b\n", "a\x1a" "b\nc\n", "a\r\x1a", "\x1a",
-        "one\ntwo\nthree", std::string(70000, 'x') + "\n" + std::string(70000, 'y') + "\nz\n",
+        "$a\r\n$b\r\n",
+        "$a\r\n$b",
+        "a\rb\n",
+        "a\r\r\nb",
+        "a\r\r",
+        "",
+        "\n",
+        "\r\n\r\n",
+        "a\n\nb\n",
+        "a\n\x1a",
+        "a\r\n\x1a"
+        "b\n",
+        "a\x1a"
+        "b\nc\n",
+        "a\r\x1a",
+        "\x1a",
+        "one\ntwo\nthree",
+        std::string(70000, 'x') + "\n" + std::string(70000, 'y') + "\nz\n",
     };
     for (const std::string& bytes : pages) {
         const std::string path = file("page", bytes);
@@ -235,7 +257,10 @@ TEST_F(TextFileTest, FileThatShrinksWhileReadEndsEarly) {
 }
 
 TEST_F(TextFileTest, TextFields) {
-    struct Case { std::string bytes; Lines expected; };
+    struct Case {
+        std::string bytes;
+        Lines expected;
+    };
     const std::vector<Case> cases = {
         {"  pages/a b,c\r\n", {"pages/a b", "c", ""}},
         {"\"pages/x,y\"\r\n", {"pages/x,y", ""}},
@@ -268,7 +293,10 @@ TEST_F(TextFileTest, TextFields) {
 }
 
 TEST_F(TextFileTest, IntegerFields) {
-    struct Case { std::string bytes; std::vector<int32_t> expected; };
+    struct Case {
+        std::string bytes;
+        std::vector<int32_t> expected;
+    };
     const std::vector<Case> cases = {
         {"1,0", {1, 0}},
         {"1 0", {1, 0}},

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "document/pass_notes.h"
 #include "actions/download_link.h"
+#include "document/pass_notes.h"
 #include "net/transfer.h"
 #include "tests/renderer_fixture.h"
 
@@ -30,14 +30,16 @@ void recordTransfer(const std::string& outputName, const std::string&) {
 }
 
 void noteRedraw(const PassEvent& event) {
-    if (event.note == PassNote::LineRead && messageAtRedraw.empty()) messageAtRedraw = messageText();
+    if (event.note == PassNote::LineRead && messageAtRedraw.empty())
+        messageAtRedraw = messageText();
 }
 
 // The hidden files downloads are written into, left in the folder.
 std::vector<std::string> leftovers() {
     std::vector<std::string> found;
     for (const fs::directory_entry& e : fs::directory_iterator("."))
-        if (e.path().filename().string().rfind(".nuva-download-", 0) == 0) found.push_back(e.path());
+        if (e.path().filename().string().rfind(".nuva-download-", 0) == 0)
+            found.push_back(e.path());
     return found;
 }
 
@@ -64,7 +66,10 @@ protected:
 TEST_F(DownloadMessageTest, NamesWhatWasTriedEvenWhenNothingCanBeWritten) {
     setTransferFunction(recordTransfer);
     writeFile("taken.zip", "mine");
-    struct Case { std::string target, message, failure; bool transfer; };
+    struct Case {
+        std::string target, message, failure;
+        bool transfer;
+    };
     const std::vector<Case> cases = {
         // The stand-in transfer ends as an unreachable location does.
         {"http://h/files/a.zip", "Downloading 'a.zip'", "cannot connect", true},
@@ -91,7 +96,9 @@ TEST_F(DownloadMessageTest, NamesWhatWasTriedEvenWhenNothingCanBeWritten) {
 // transfers against a loopback server), and what the reader is told.
 TEST_F(DownloadMessageTest, AFailedDownloadLeavesNothingAndSaysWhy) {
     installFakeWget();
-    struct Case { std::string ending, target, failure; };
+    struct Case {
+        std::string ending, target, failure;
+    };
     const std::vector<Case> cases = {
         {"8", "empty", "not found"},
         {"4", "none", "cannot connect"},

@@ -1,4 +1,6 @@
 // The text entry box, driven by scripted keys and mouse polls.
+#include "actions/editbox.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 
 #include "base/strings.h"
 #include "document/page_state.h"
-#include "actions/editbox.h"
 #include "gfx/font.h"
 #include "gfx/headless.h"
 #include "gfx/surface.h"
@@ -74,12 +75,15 @@ TEST_F(EditBoxTest, AppendsPrintableBytesAndBackspaceRemovesFromTheEnd) {
 }
 
 TEST_F(EditBoxTest, OnlyALeftClickOutsideTheInteriorEndsTheEdit) {
-    struct Case { MouseState mouse; bool ends; } cases[] = {
-        {left(100, 424), false},             // inside, the click that opened it
-        {MouseState{480, 10, 0, 3}, false},  // left and right together
-        {MouseState{480, 10, 0, 2}, false},  // right alone
-        {MouseState{-1, -1, -1, -1}, false}, // pointer outside the window
-        {left(1, 424), true},                // on the frame line
+    struct Case {
+        MouseState mouse;
+        bool ends;
+    } cases[] = {
+        {left(100, 424), false},              // inside, the click that opened it
+        {MouseState{480, 10, 0, 3}, false},   // left and right together
+        {MouseState{480, 10, 0, 2}, false},   // right alone
+        {MouseState{-1, -1, -1, -1}, false},  // pointer outside the window
+        {left(1, 424), true},                 // on the frame line
         {left(100, 420), true},
         {left(480, 10), true},
     };
@@ -130,7 +134,10 @@ TEST_F(EditBoxTest, KeysThatChangeNothingDrawNothing) {
 // can put in the box, and all of it however long.
 TEST_F(EditBoxTest, PasteTypesTheClipboardsFirstLine) {
     const std::string fiveThousand(5000, 'w');
-    struct Case { const char* name; std::string clipboard, result; };
+    struct Case {
+        const char* name;
+        std::string clipboard, result;
+    };
     const Case cases[] = {
         {"a location", "http://a.b/c?d=1&e=~", "go:http://a.b/c?d=1&e=~"},
         {"the first of several lines", "first.vek\r\nsecond.vek\n", "go:first.vek"},
@@ -162,8 +169,13 @@ TEST_F(EditBoxTest, MiddleClickInsideTheBoxPastesTheSelection) {
     const MouseState middle{100, 424, 0, 4}, middleOutside{480, 10, 0, 4};
     headlessSetClipboard(Selection::Clipboard, "clipboard");
     headlessSetClipboard(Selection::Primary, "sel\nected");
-    EXPECT_EQ(edit("", {{middle, ""}, {middle, ""}, {kUp, ""}, {middleOutside, ""}, {kUp, ""},
-                        {middle, "!"}, {kUp, ""}}),
+    EXPECT_EQ(edit("", {{middle, ""},
+                        {middle, ""},
+                        {kUp, ""},
+                        {middleOutside, ""},
+                        {kUp, ""},
+                        {middle, "!"},
+                        {kUp, ""}}),
               "selsel!");
 }
 }  // namespace

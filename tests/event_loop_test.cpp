@@ -2,13 +2,14 @@
 // is what one mouse poll sees, plus the keys typed and the clock at that
 // moment. Past the script's end Escape is held, which ends the loop.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
+#include "actions/navigate.h"
 #include "app/browser.h"
 #include "app/settings.h"
 #include "app/window_layout.h"
@@ -17,7 +18,6 @@
 #include "document/renderer.h"
 #include "gfx/headless.h"
 #include "gfx/surface.h"
-#include "actions/navigate.h"
 #include "tests/test_files.h"
 #include "tests/work_dir.h"
 
@@ -26,10 +26,10 @@ namespace fs = std::filesystem;
 namespace {
 struct Step {
     int x = -1, y = -1, buttons = 0;
-    std::string keys;     // typed before this poll, one byte per key
-    double clock = 0;     // 0: leave the clock as it is
-    std::string special;  // a two-byte key, typed after `keys`
-    int polls = 1;        // how many polls see this step
+    std::string keys;              // typed before this poll, one byte per key
+    double clock = 0;              // 0: leave the clock as it is
+    std::string special;           // a two-byte key, typed after `keys`
+    int polls = 1;                 // how many polls see this step
     std::function<void()> before;  // run first, at this step's first poll
 };
 
@@ -134,8 +134,11 @@ TEST_F(EventLoopTest, ClickOnLinkNavigatesOnceAndWaitsForRelease) {
 TEST_F(EventLoopTest, LinkHitRectangleIsStrict) {
     writeFile("a.vek", linkPage("b.vek"));
     writeFile("b.vek", "");
-    struct Case { int x, y; bool hit; } cases[] = {
-        {2, 20, false}, {3, 20, true}, {25, 20, true}, {26, 20, false},
+    struct Case {
+        int x, y;
+        bool hit;
+    } cases[] = {
+        {2, 20, false},  {3, 20, true},  {25, 20, true}, {26, 20, false},
         {10, 16, false}, {10, 17, true}, {10, 22, true}, {10, 23, false},
     };
     for (const Case& c : cases) {
@@ -149,13 +152,16 @@ TEST_F(EventLoopTest, LinkHitRectangleIsStrict) {
 TEST_F(EventLoopTest, FieldAndSubmitHitRectanglesAreStrict) {
     // The field's box is x 2..49, y 15..23; the button's x 50..86, y 16..23.
     writeFile("form.vek", "[>result.vek\n||\n?q\n]&end\n");
-    struct Case { int x, y; bool field, submit; } cases[] = {
-        {3, 20, false, false}, {4, 20, true, false}, {48, 20, true, false},
+    struct Case {
+        int x, y;
+        bool field, submit;
+    } cases[] = {
+        {3, 20, false, false},  {4, 20, true, false},   {48, 20, true, false},
         {49, 20, false, false}, {10, 16, false, false}, {10, 17, true, false},
-        {10, 22, true, false}, {10, 23, false, false},
-        {50, 20, false, false}, {51, 20, false, true}, {85, 20, false, true},
-        {86, 20, false, false}, {60, 16, false, false}, {60, 17, false, true},
-        {60, 22, false, true}, {60, 23, false, false},
+        {10, 22, true, false},  {10, 23, false, false}, {50, 20, false, false},
+        {51, 20, false, true},  {85, 20, false, true},  {86, 20, false, false},
+        {60, 16, false, false}, {60, 17, false, true},  {60, 22, false, true},
+        {60, 23, false, false},
     };
     for (const Case& c : cases) {
         clearPageState();
@@ -183,8 +189,8 @@ TEST_F(EventLoopTest, AddressEditEndedOnBackGoesBackInTheSamePass) {
     navigate("b.vek");
     // The press on back ends the edit; had back waited for the next pass,
     // the release at the following poll would have stopped it.
-    run({press(kAddressX, kAddressY), typing(kAddressX, kAddressY, 1, "xyz"),
-         press(kBackX, kBackY), kRelease, kRelease});
+    run({press(kAddressX, kAddressY), typing(kAddressX, kAddressY, 1, "xyz"), press(kBackX, kBackY),
+         kRelease, kRelease});
     EXPECT_EQ(page.location, "a.vek");
     EXPECT_EQ(page.addressText, "a.vek");
 }
@@ -194,15 +200,15 @@ TEST_F(EventLoopTest, AddressEditEndedOnGoNavigatesInTheNextPass) {
     writeFile("typed.vek", "$T\n");
     navigate("a.vek");
     const std::string typed = "\b\b\b\b\btyped.vek";
-    run({press(kAddressX, kAddressY), typing(kAddressX, kAddressY, 0, typed),
-         press(kGoX, kGoY), press(kGoX, kGoY), kRelease});
+    run({press(kAddressX, kAddressY), typing(kAddressX, kAddressY, 0, typed), press(kGoX, kGoY),
+         press(kGoX, kGoY), kRelease});
     EXPECT_EQ(page.location, "typed.vek");
 
     // Released before the next pass: the edit ends but nothing navigates.
     clearPageState();
     navigate("a.vek");
-    run({press(kAddressX, kAddressY), typing(kAddressX, kAddressY, 0, typed),
-         press(kGoX, kGoY), kRelease});
+    run({press(kAddressX, kAddressY), typing(kAddressX, kAddressY, 0, typed), press(kGoX, kGoY),
+         kRelease});
     EXPECT_EQ(page.location, "a.vek");
     EXPECT_EQ(page.addressText, "typed.vek");
 }
@@ -237,8 +243,7 @@ TEST_F(EventLoopTest, FieldEditKeepsItsValueAndSubmitSendsItOnce) {
     ASSERT_EQ(form.row, 2);
     const int fieldX = field.x + 10, buttonX = form.x + 10, y = 20;
     // Click the field, type, click the submit button and hold it for long.
-    std::vector<Step> script{press(fieldX, y), typing(fieldX, y, 0, "a b"),
-                             press(buttonX, y)};
+    std::vector<Step> script{press(fieldX, y), typing(fieldX, y, 0, "a b"), press(buttonX, y)};
     for (int i = 0; i < 20; ++i) script.push_back(press(buttonX, y));
     script.push_back(kRelease);
     run(script);
@@ -300,7 +305,7 @@ TEST_F(EventLoopTest, TimedRefreshFiresAfterItsSecondAndSpaceCancelsIt) {
 // A change of the page's file is drawn at once where the reader is; one
 // that follows within a quarter second waits for the rest of it.
 TEST_F(EventLoopTest, ChangedPageFileIsDrawnAgainAtTheSameRowAtMostFourTimesASecond) {
-    const auto version = [this](const std::string& target) { 
+    const auto version = [this](const std::string& target) {
         return longPage(20) + "_see>" + target + "\n" + longPage(60);
     };
     writeFile("page.vek", version("one.vek"));
@@ -349,7 +354,11 @@ TEST_F(EventLoopTest, SetHomeThatCannotBeSavedKeepsTheOldHomeAndSaysSo) {
         const char* settingsAfter;  // nullptr: SYS/VEK.INI is not a file
     } cases[] = {
         {"settings file is a folder", "here.vek",
-         [] { fs::remove("SYS/VEK.INI"); fs::create_directory("SYS/VEK.INI"); }, nullptr},
+         [] {
+             fs::remove("SYS/VEK.INI");
+             fs::create_directory("SYS/VEK.INI");
+         },
+         nullptr},
         {"no SYS folder", "here.vek", [] { fs::remove_all("SYS"); }, nullptr},
         {"comma and double quote", "here.vek?a=1,\"2\"", [] {}, "old.vek\r\n"},
     };
@@ -427,8 +436,11 @@ TEST(HomeSetting, ReadsOneLineSettingsFilesAsBefore) {
 TEST_F(EventLoopTest, IconHitRectanglesLeaveOutTheLeftAndTopLines) {
     writeFile("a.vek", "$A\n");
     writeFile("b.vek", "$B\n");
-    struct Case { int x, y; bool hit; } cases[] = {
-        {2, 400, false}, {3, 400, true}, {33, 400, true}, {34, 400, false},
+    struct Case {
+        int x, y;
+        bool hit;
+    } cases[] = {
+        {2, 400, false},  {3, 400, true},  {33, 400, true}, {34, 400, false},
         {20, 386, false}, {20, 387, true}, {20, 417, true}, {20, 418, false},
     };
     for (const Case& c : cases) {

@@ -26,39 +26,50 @@ public:
         oldPath_ = getenv("PATH") ? getenv("PATH") : "";
         std::filesystem::create_directories(dir_ / "bin");
         const std::filesystem::path script = dir_ / "bin/wget";
-        writeFile(script,
-                  "#!/bin/sh\n"
-                  "printf '%s\\0' \"${WGETRC-unset}\" \"$#\" \"$@\" >> '" + log().string() + "'\n"
-                  // The settings file is gone once the run ends: keep what
-                  // it was while the run lasted, its folder's mode and its own.
-                  "if [ -f \"${WGETRC-}\" ]; then stat -c '%a' \"$(dirname \"$WGETRC\")\" \"$WGETRC\" > '" +
-                      settingsSeen().string() + "'; cat \"$WGETRC\" >> '" + settingsSeen().string() + "'; fi\n"
-                  "out= options=1\n"
-                  "for a in \"$@\"; do\n"
-                  "  case \"$options$a\" in\n"
-                  "    1--) options= ;;\n"
-                  "    1--output-document=*) out=${a#--output-document=} ;;\n"
-                  "  esac\n"
-                  "  location=$a\n"
-                  "done\n"
-                  "[ -n \"$out\" ] || exit 0\n"
-                  "served='" + (dir_ / "served").string() + "'\n"
-                  "case \"$location\" in\n"
-                  "  none) ;;\n"
-                  "  empty) : > \"$out\" ;;\n"
-                  "  tag) printf '|#1\\n' > \"$out\" ;;\n"
-                  "  *) if [ -e \"$served\" ]; then cat \"$served\" > \"$out\";\n"
-                  "     else printf 'got %s\\nsecond\\n' \"$location\" > \"$out\"; fi ;;\n"
-                  "esac\n"
-                  "meanwhile='" + (dir_ / "meanwhile").string() + "'\n"
-                  "if [ -e \"$meanwhile\" ]; then printf theirs > \"$(cat \"$meanwhile\")\"; fi\n"
-                  "ending='" + (dir_ / "ending").string() + "'\n"
-                  "if [ -e \"$ending\" ]; then\n"
-                  "  case $(cat \"$ending\") in\n"
-                  "    [A-Z]*) kill -$(cat \"$ending\") $$ ;;\n"
-                  "    *) exit $(cat \"$ending\") ;;\n"
-                  "  esac\n"
-                  "fi\n");
+        writeFile(
+            script,
+            "#!/bin/sh\n"
+            "printf '%s\\0' \"${WGETRC-unset}\" \"$#\" \"$@\" >> '" +
+                log().string() +
+                "'\n"
+                // The settings file is gone once the run ends: keep what
+                // it was while the run lasted, its folder's mode and its own.
+                "if [ -f \"${WGETRC-}\" ]; then stat -c '%a' \"$(dirname \"$WGETRC\")\" "
+                "\"$WGETRC\" > '" +
+                settingsSeen().string() + "'; cat \"$WGETRC\" >> '" + settingsSeen().string() +
+                "'; fi\n"
+                "out= options=1\n"
+                "for a in \"$@\"; do\n"
+                "  case \"$options$a\" in\n"
+                "    1--) options= ;;\n"
+                "    1--output-document=*) out=${a#--output-document=} ;;\n"
+                "  esac\n"
+                "  location=$a\n"
+                "done\n"
+                "[ -n \"$out\" ] || exit 0\n"
+                "served='" +
+                (dir_ / "served").string() +
+                "'\n"
+                "case \"$location\" in\n"
+                "  none) ;;\n"
+                "  empty) : > \"$out\" ;;\n"
+                "  tag) printf '|#1\\n' > \"$out\" ;;\n"
+                "  *) if [ -e \"$served\" ]; then cat \"$served\" > \"$out\";\n"
+                "     else printf 'got %s\\nsecond\\n' \"$location\" > \"$out\"; fi ;;\n"
+                "esac\n"
+                "meanwhile='" +
+                (dir_ / "meanwhile").string() +
+                "'\n"
+                "if [ -e \"$meanwhile\" ]; then printf theirs > \"$(cat \"$meanwhile\")\"; fi\n"
+                "ending='" +
+                (dir_ / "ending").string() +
+                "'\n"
+                "if [ -e \"$ending\" ]; then\n"
+                "  case $(cat \"$ending\") in\n"
+                "    [A-Z]*) kill -$(cat \"$ending\") $$ ;;\n"
+                "    *) exit $(cat \"$ending\") ;;\n"
+                "  esac\n"
+                "fi\n");
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         setenv("PATH", ((dir_ / "bin").string() + ":" + oldPath_).c_str(), 1);
     }
@@ -79,14 +90,16 @@ public:
     std::vector<WgetRun> runs() const {
         const std::string text = readFile(log());
         std::vector<std::string> items;
-        for (size_t start = 0, end; (end = text.find('\0', start)) != std::string::npos; start = end + 1)
+        for (size_t start = 0, end; (end = text.find('\0', start)) != std::string::npos;
+             start = end + 1)
             items.push_back(text.substr(start, end - start));
         std::vector<WgetRun> found;
         for (size_t i = 0; i + 1 < items.size();) {
             WgetRun run{items[i], {}};
             const size_t count = std::stoul(items[i + 1]);
             i += 2;
-            for (size_t k = 0; k < count && i < items.size(); ++k) run.arguments.push_back(items[i++]);
+            for (size_t k = 0; k < count && i < items.size(); ++k)
+                run.arguments.push_back(items[i++]);
             found.push_back(run);
         }
         return found;

@@ -1,10 +1,13 @@
 // The bitmap font: loading SYS/FONT.DAT and where drawText puts each cell.
+#include "gfx/font.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
+
 #include <filesystem>
 #include <map>
 #include <vector>
-#include "gfx/font.h"
+
 #include "gfx/headless.h"
 #include "gfx/surface.h"
 #include "tests/test_files.h"
@@ -19,7 +22,8 @@ const char kFullBlock = 1, kTopLeftDot = 2, kRightColumn = 3, kBothEdges = 4;
 const std::map<int, std::vector<std::string>> testGlyphs = {
     {kFullBlock, {"######", "######", "######", "######", "######", "######", "######", "######"}},
     {kTopLeftDot, {"#.....", "......", "......", "......", "......", "......", "......", "......"}},
-    {kRightColumn, {".....#", ".....#", ".....#", ".....#", ".....#", ".....#", ".....#", ".....#"}},
+    {kRightColumn,
+     {".....#", ".....#", ".....#", ".....#", ".....#", ".....#", ".....#", ".....#"}},
     {kBothEdges, {"#....#", "......", "......", "......", "......", "......", "......", "#....#"}},
     {255, {"......", "......", "......", "......", "......", "......", "......", ".....#"}},
 };
@@ -54,7 +58,9 @@ protected:
         loadFont();
     }
     // The set of painted pixels, as a bounding box and a count.
-    struct Painted { int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0; };
+    struct Painted {
+        int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
+    };
     static Painted painted() {
         Painted p;
         for (int y = 0; y < surfaceHeight(); ++y)
@@ -97,28 +103,30 @@ TEST_P(TextPlacementTest, CellsLandWhereTheRuleSays) {
     EXPECT_EQ(p.count, c.count);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rule, TextPlacementTest, ::testing::Values(
-    // y snaps to the scale, then one cell down; x is not snapped.
-    PlacementCase{"\x02", 320, 384, 5, 320, 385, 324, 389, 25},
-    PlacementCase{"\x02", 7, 7, 2, 7, 8, 8, 9, 4},
-    PlacementCase{"\x01", 0, 7, 2, 0, 8, 11, 23, 12 * 16},
-    PlacementCase{"\x01", 3, -1, 1, 3, 0, 8, 7, 48},
-    PlacementCase{"\x01", 0, 0, 1, 0, 1, 5, 8, 48},
-    // y / scale truncates toward zero: -7 / 2 is -3, so the cells start at
-    // row -4 and rows 0..11 show (flooring would end them at row 9).
-    PlacementCase{"\x01", 0, -7, 2, 0, 0, 11, 11, 12 * 12},
-    // The loading message: 10 characters from (10, 320) at scale 5.
-    PlacementCase{std::string(10, kFullBlock), 10, 320, 5, 10, 325, 309, 364, 300 * 40},
-    // Code 0 draws nothing and still advances by 6 cells.
-    PlacementCase{std::string("\0\x02", 2), 0, -1, 1, 6, 0, 6, 0, 1},
-    PlacementCase{std::string("\0\x02", 2), 0, 2, 3, 18, 3, 20, 5, 9},
-    // No gap: column 6 of one glyph touches column 1 of the next.
-    PlacementCase{"\x03\x04", 0, -1, 1, 5, 0, 11, 7, 8 + 4},
-    // Clipped at the right edge.
-    PlacementCase{"\x01\x01", 490, -1, 1, 490, 0, 494, 7, 5 * 8},
-    // The last glyph in the file, its last cell.
-    PlacementCase{"\xFF", 0, -1, 1, 5, 7, 5, 7, 1},
-    PlacementCase{"", 10, 10, 1, 1 << 30, 1 << 30, -1, -1, 0}));
+INSTANTIATE_TEST_SUITE_P(Rule, TextPlacementTest,
+                         ::testing::Values(
+                             // y snaps to the scale, then one cell down; x is not snapped.
+                             PlacementCase{"\x02", 320, 384, 5, 320, 385, 324, 389, 25},
+                             PlacementCase{"\x02", 7, 7, 2, 7, 8, 8, 9, 4},
+                             PlacementCase{"\x01", 0, 7, 2, 0, 8, 11, 23, 12 * 16},
+                             PlacementCase{"\x01", 3, -1, 1, 3, 0, 8, 7, 48},
+                             PlacementCase{"\x01", 0, 0, 1, 0, 1, 5, 8, 48},
+                             // y / scale truncates toward zero: -7 / 2 is -3, so the cells start at
+                             // row -4 and rows 0..11 show (flooring would end them at row 9).
+                             PlacementCase{"\x01", 0, -7, 2, 0, 0, 11, 11, 12 * 12},
+                             // The loading message: 10 characters from (10, 320) at scale 5.
+                             PlacementCase{std::string(10, kFullBlock), 10, 320, 5, 10, 325, 309,
+                                           364, 300 * 40},
+                             // Code 0 draws nothing and still advances by 6 cells.
+                             PlacementCase{std::string("\0\x02", 2), 0, -1, 1, 6, 0, 6, 0, 1},
+                             PlacementCase{std::string("\0\x02", 2), 0, 2, 3, 18, 3, 20, 5, 9},
+                             // No gap: column 6 of one glyph touches column 1 of the next.
+                             PlacementCase{"\x03\x04", 0, -1, 1, 5, 0, 11, 7, 8 + 4},
+                             // Clipped at the right edge.
+                             PlacementCase{"\x01\x01", 490, -1, 1, 490, 0, 494, 7, 5 * 8},
+                             // The last glyph in the file, its last cell.
+                             PlacementCase{"\xFF", 0, -1, 1, 5, 7, 5, 7, 1},
+                             PlacementCase{"", 10, 10, 1, 1 << 30, 1 << 30, -1, -1, 0}));
 
 TEST_F(FontTest, ScaleIsClampedToOneThroughTen) {
     writeFont(fontFileText());
@@ -162,7 +170,11 @@ TEST_F(FontTest, MissingFontDrawsNothing) {
 
 // The first row of glyph 1 from raw file text; the rest of the file is
 // missing, so every later cell stays unlit.
-struct FieldCase { std::string fileText; std::string firstRow; std::string secondRow; };
+struct FieldCase {
+    std::string fileText;
+    std::string firstRow;
+    std::string secondRow;
+};
 
 class FontFieldsTest : public FontTest, public ::testing::WithParamInterface<FieldCase> {};
 
@@ -179,15 +191,16 @@ TEST_P(FontFieldsTest, EachFieldFillsTheNextCell) {
     EXPECT_EQ(second, c.secondRow);
 }
 
-INSTANTIATE_TEST_SUITE_P(FileText, FontFieldsTest, ::testing::Values(
-    FieldCase{"-1,0,-1,0,-1,0\n0,0,0,0,0,-1\n", "#.#.#.", ".....#"},
-    // Line division carries no meaning; blanks, tabs and commas all separate.
-    FieldCase{"-1 -1\t0\n-1,0\r\n0 0 0 0 0 -1", "##.#..", "....#."},
-    // A comma ending a line adds an empty field, shifting every later cell
-    // (without it the rows would read "##...." and ".....#").
-    FieldCase{"-1,\n-1,0,0,0,0\n0,0,0,0,0,-1\n", "#.#...", "......"},
-    // Any non-zero field lights its cell; text that is no number reads 0.
-    FieldCase{"1,5,x,&H1,0,-7\n", "##.#.#", "......"},
-    FieldCase{"", "......", "......"}));
+INSTANTIATE_TEST_SUITE_P(
+    FileText, FontFieldsTest,
+    ::testing::Values(FieldCase{"-1,0,-1,0,-1,0\n0,0,0,0,0,-1\n", "#.#.#.", ".....#"},
+                      // Line division carries no meaning; blanks, tabs and commas all separate.
+                      FieldCase{"-1 -1\t0\n-1,0\r\n0 0 0 0 0 -1", "##.#..", "....#."},
+                      // A comma ending a line adds an empty field, shifting every later cell
+                      // (without it the rows would read "##...." and ".....#").
+                      FieldCase{"-1,\n-1,0,0,0,0\n0,0,0,0,0,-1\n", "#.#...", "......"},
+                      // Any non-zero field lights its cell; text that is no number reads 0.
+                      FieldCase{"1,5,x,&H1,0,-7\n", "##.#.#", "......"},
+                      FieldCase{"", "......", "......"}));
 
 }  // namespace

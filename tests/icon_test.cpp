@@ -1,11 +1,14 @@
 // Icons: the .f5i byte order, transparency, short, long and missing files.
+#include "gfx/icon.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <vector>
+
 #include "gfx/headless.h"
-#include "gfx/icon.h"
 #include "gfx/surface.h"
 #include "tests/work_dir.h"
 
@@ -72,7 +75,10 @@ TEST_F(IconTest, ByteNIsColumnNOver32RowNMod32) {
     EXPECT_EQ(changedCount(), 2);
 }
 
-struct ByteCase { uint8_t byte; bool opaque; };
+struct ByteCase {
+    uint8_t byte;
+    bool opaque;
+};
 
 class IconByteTest : public IconTest, public ::testing::WithParamInterface<ByteCase> {};
 
@@ -86,9 +92,11 @@ TEST_P(IconByteTest, OpaqueOnlyBelowSixteenAsASignedByte) {
     EXPECT_EQ(surfacePixel(kX0, kY0), GetParam().opaque ? GetParam().byte : kBackground);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bytes, IconByteTest, ::testing::Values(
-    ByteCase{0, true}, ByteCase{15, true}, ByteCase{16, false}, ByteCase{127, false},
-    ByteCase{128, true}, ByteCase{200, true}, ByteCase{255, true}));
+INSTANTIATE_TEST_SUITE_P(Bytes, IconByteTest,
+                         ::testing::Values(ByteCase{0, true}, ByteCase{15, true},
+                                           ByteCase{16, false}, ByteCase{127, false},
+                                           ByteCase{128, true}, ByteCase{200, true},
+                                           ByteCase{255, true}));
 
 TEST_F(IconTest, ShortFileEndsInBlack) {
     writeIcon(std::vector<uint8_t>(1000, 9));

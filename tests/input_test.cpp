@@ -1,11 +1,13 @@
 // The surface's input: the key queue, the key flags, the mouse latch, the
 // headless script and the wait for input.
 #include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
+
 #include "gfx/headless.h"
 #include "gfx/surface.h"
 #include "gfx/surface_internal.h"
@@ -104,34 +106,54 @@ TEST_P(BetweenPollsTest, PollReportsWhatTheReaderMeant) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Taps, BetweenPollsTest, ::testing::Values(
-    // A tap while waiting counts once, where it was made, not where the
-    // pointer went after the release.
-    BetweenPolls{"TapWhileWaiting", {"wait", "10 20 1", "30 40 0"}, {10, 20, 0, 1}, {30, 40, 0, 0}},
-    BetweenPolls{"TapWhileBusy", {"10 20 1", "30 40 0"}, {30, 40, 0, 0}, {30, 40, 0, 0}},
-    BetweenPolls{"StillHeldIsJustHeld", {"wait", "10 20 1", "30 40 1"}, {30, 40, 0, 1}, {30, 40, 0, 1}},
-    // The buttons then down come with it: left held, right tapped.
-    BetweenPolls{"RightTapWhileWaitingWithLeftHeld", {"10 20 1", "wait", "10 20 3", "10 20 1"},
-                 {10, 20, 0, 3}, {10, 20, 0, 1}},
-    BetweenPolls{"RightTapWhileBusyWithLeftHeld", {"10 20 1", "10 20 3", "10 20 1"},
-                 {10, 20, 0, 1}, {10, 20, 0, 1}},
-    BetweenPolls{"TapThenLeavingTheWindow", {"wait", "10 20 1", "10 20 0", "-1 -1 -1"},
-                 {10, 20, 0, 1}, {-1, -1, 0, -1}},
-    // The first press is the one kept.
-    BetweenPolls{"TwoTapsWhileWaiting", {"wait", "10 20 1", "10 20 0", "50 60 1", "50 60 0"},
-                 {10, 20, 0, 1}, {50, 60, 0, 0}},
-    // Taking a key typed after the tap means acting on it first, on a page
-    // the tap was not made on; a key typed before it is acted on in order.
-    BetweenPolls{"KeyAfterTapIsTakenFirst", {"wait", "10 20 1", "10 20 0", "key", "read"},
-                 {10, 20, 0, 0}, {10, 20, 0, 0}},
-    BetweenPolls{"KeyBeforeTap", {"wait", "key", "10 20 1", "10 20 0", "read"},
-                 {10, 20, 0, 1}, {10, 20, 0, 0}},
-    // Two notches turned before the tap are two keys acted on before it.
-    BetweenPolls{"TapAfterTwoNotches", {"wait", "notches", "10 20 1", "10 20 0", "read", "read"},
-                 {10, 20, 0, 1}, {10, 20, 0, 0}},
-    // Once the logic has taken a key it is busy until its next poll.
-    BetweenPolls{"TapAfterTakingAKey", {"key", "wait", "read", "10 20 1", "10 20 0"},
-                 {10, 20, 0, 0}, {10, 20, 0, 0}}),
+INSTANTIATE_TEST_SUITE_P(
+    Taps, BetweenPollsTest,
+    ::testing::Values(
+        // A tap while waiting counts once, where it was made, not where the
+        // pointer went after the release.
+        BetweenPolls{
+            "TapWhileWaiting", {"wait", "10 20 1", "30 40 0"}, {10, 20, 0, 1}, {30, 40, 0, 0}},
+        BetweenPolls{"TapWhileBusy", {"10 20 1", "30 40 0"}, {30, 40, 0, 0}, {30, 40, 0, 0}},
+        BetweenPolls{
+            "StillHeldIsJustHeld", {"wait", "10 20 1", "30 40 1"}, {30, 40, 0, 1}, {30, 40, 0, 1}},
+        // The buttons then down come with it: left held, right tapped.
+        BetweenPolls{"RightTapWhileWaitingWithLeftHeld",
+                     {"10 20 1", "wait", "10 20 3", "10 20 1"},
+                     {10, 20, 0, 3},
+                     {10, 20, 0, 1}},
+        BetweenPolls{"RightTapWhileBusyWithLeftHeld",
+                     {"10 20 1", "10 20 3", "10 20 1"},
+                     {10, 20, 0, 1},
+                     {10, 20, 0, 1}},
+        BetweenPolls{"TapThenLeavingTheWindow",
+                     {"wait", "10 20 1", "10 20 0", "-1 -1 -1"},
+                     {10, 20, 0, 1},
+                     {-1, -1, 0, -1}},
+        // The first press is the one kept.
+        BetweenPolls{"TwoTapsWhileWaiting",
+                     {"wait", "10 20 1", "10 20 0", "50 60 1", "50 60 0"},
+                     {10, 20, 0, 1},
+                     {50, 60, 0, 0}},
+        // Taking a key typed after the tap means acting on it first, on a page
+        // the tap was not made on; a key typed before it is acted on in order.
+        BetweenPolls{"KeyAfterTapIsTakenFirst",
+                     {"wait", "10 20 1", "10 20 0", "key", "read"},
+                     {10, 20, 0, 0},
+                     {10, 20, 0, 0}},
+        BetweenPolls{"KeyBeforeTap",
+                     {"wait", "key", "10 20 1", "10 20 0", "read"},
+                     {10, 20, 0, 1},
+                     {10, 20, 0, 0}},
+        // Two notches turned before the tap are two keys acted on before it.
+        BetweenPolls{"TapAfterTwoNotches",
+                     {"wait", "notches", "10 20 1", "10 20 0", "read", "read"},
+                     {10, 20, 0, 1},
+                     {10, 20, 0, 0}},
+        // Once the logic has taken a key it is busy until its next poll.
+        BetweenPolls{"TapAfterTakingAKey",
+                     {"key", "wait", "read", "10 20 1", "10 20 0"},
+                     {10, 20, 0, 0},
+                     {10, 20, 0, 0}}),
     [](const ::testing::TestParamInfo<BetweenPolls>& p) { return p.param.label; });
 
 TEST_F(InputTest, ButtonHeldAcrossAPollIsNotSeenAgainAfterItsRelease) {

@@ -1,8 +1,10 @@
 // The window's key translation: SDL key presses and wheel turns into queue
 // entries, and PC scan codes.
-#include <gtest/gtest.h>
-#include <string>
 #include "gfx/keys_sdl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -17,7 +19,11 @@ SDL_Keysym press(SDL_Scancode code, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
 std::string extended(int code) { return std::string{char(0xff), char(code)}; }
 
 TEST(KeyEntry, GivesTheQueueEntryOfAKeyPress) {
-    struct Case { const char* name; SDL_Keysym key; std::string entry; };
+    struct Case {
+        const char* name;
+        SDL_Keysym key;
+        std::string entry;
+    };
     const Case cases[] = {
         {"Up", press(SDL_SCANCODE_UP, SDLK_UP), extended(72)},
         {"Down", press(SDL_SCANCODE_DOWN, SDLK_DOWN), extended(80)},
@@ -38,7 +44,8 @@ TEST(KeyEntry, GivesTheQueueEntryOfAKeyPress) {
         {"Ctrl+C: copy", press(SDL_SCANCODE_C, SDLK_c, KMOD_RCTRL), "\x03"},
         {"Ctrl+Insert: copy too", press(SDL_SCANCODE_INSERT, SDLK_INSERT, KMOD_LCTRL), "\x03"},
         {"Insert alone", press(SDL_SCANCODE_INSERT, SDLK_INSERT), extended(82)},
-        {"Ctrl+Shift+Insert", press(SDL_SCANCODE_INSERT, SDLK_INSERT, KMOD_LCTRL | KMOD_LSHIFT), extended(146)},
+        {"Ctrl+Shift+Insert", press(SDL_SCANCODE_INSERT, SDLK_INSERT, KMOD_LCTRL | KMOD_LSHIFT),
+         extended(146)},
         {"Shift+keypad 0, Num Lock off", press(SDL_SCANCODE_KP_0, SDLK_KP_0, KMOD_LSHIFT), "\x16"},
         {"Left Alt+X", press(SDL_SCANCODE_X, SDLK_x, KMOD_LALT), extended(45)},
         {"Left Alt+1", press(SDL_SCANCODE_1, SDLK_1, KMOD_LALT), extended(120)},
@@ -67,19 +74,28 @@ TEST(KeyEntry, OnlyUpAndDownGiveTheScrollingEntries) {
             const bool plain = !(mod & (KMOD_CTRL | KMOD_ALT)), numLock = mod & KMOD_NUM;
             const bool up = sc == SDL_SCANCODE_UP || (sc == SDL_SCANCODE_KP_8 && !numLock);
             const bool down = sc == SDL_SCANCODE_DOWN || (sc == SDL_SCANCODE_KP_2 && !numLock);
-            EXPECT_EQ(entry == extended('H'), up && plain) << "scan code " << code << " mod " << mod;
-            EXPECT_EQ(entry == extended('P'), down && plain) << "scan code " << code << " mod " << mod;
+            EXPECT_EQ(entry == extended('H'), up && plain)
+                << "scan code " << code << " mod " << mod;
+            EXPECT_EQ(entry == extended('P'), down && plain)
+                << "scan code " << code << " mod " << mod;
         }
     }
 }
 
 TEST(WheelNotches, EachNotchIsAnUpOrDownEntry) {
-    struct Case { const char* name; int x, y; Uint32 direction; std::string key; int count, step; };
+    struct Case {
+        const char* name;
+        int x, y;
+        Uint32 direction;
+        std::string key;
+        int count, step;
+    };
     const Case cases[] = {
         {"one notch away", 0, 1, SDL_MOUSEWHEEL_NORMAL, extended('H'), 1, 1},
         {"one notch towards", 0, -1, SDL_MOUSEWHEEL_NORMAL, extended('P'), 1, -1},
         {"three notches in one event", 0, -3, SDL_MOUSEWHEEL_NORMAL, extended('P'), 3, -1},
-        {"natural scrolling: the gesture counts", 0, -1, SDL_MOUSEWHEEL_FLIPPED, extended('H'), 1, 1},
+        {"natural scrolling: the gesture counts", 0, -1, SDL_MOUSEWHEEL_FLIPPED, extended('H'), 1,
+         1},
         {"sideways", 2, 0, SDL_MOUSEWHEEL_NORMAL, "", 0, 0},
     };
     for (const Case& c : cases) {
@@ -96,12 +112,15 @@ TEST(WheelNotches, EachNotchIsAnUpOrDownEntry) {
 }
 
 TEST(PcScanCode, NamesKeysAsThePcKeyboardDoes) {
-    struct Case { SDL_Scancode key; int pc; };
+    struct Case {
+        SDL_Scancode key;
+        int pc;
+    };
     const Case cases[] = {
-        {SDL_SCANCODE_ESCAPE, 1},   {SDL_SCANCODE_RETURN, 28},  {SDL_SCANCODE_KP_ENTER, 28},
-        {SDL_SCANCODE_SPACE, 57},   {SDL_SCANCODE_UP, 72},      {SDL_SCANCODE_KP_8, 72},
-        {SDL_SCANCODE_DOWN, 80},    {SDL_SCANCODE_A, 30},       {SDL_SCANCODE_RCTRL, 29},
-        {SDL_SCANCODE_F12, 88},     {SDL_SCANCODE_APPLICATION, 0},
+        {SDL_SCANCODE_ESCAPE, 1}, {SDL_SCANCODE_RETURN, 28},     {SDL_SCANCODE_KP_ENTER, 28},
+        {SDL_SCANCODE_SPACE, 57}, {SDL_SCANCODE_UP, 72},         {SDL_SCANCODE_KP_8, 72},
+        {SDL_SCANCODE_DOWN, 80},  {SDL_SCANCODE_A, 30},          {SDL_SCANCODE_RCTRL, 29},
+        {SDL_SCANCODE_F12, 88},   {SDL_SCANCODE_APPLICATION, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(pcScanCode(c.key), c.pc) << "SDL scan code " << c.key;
 }

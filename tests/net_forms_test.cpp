@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "actions/forms.h"
 #include "document/page_state.h"
 #include "gfx/headless.h"
-#include "actions/forms.h"
 
 namespace {
 
@@ -26,15 +26,12 @@ TEST_P(UrlEncodeTest, EncodesByteByByte) {
 INSTANTIATE_TEST_SUITE_P(
     Values, UrlEncodeTest,
     ::testing::Values(
-        EncodeCase{"", ""},
-        EncodeCase{"a b&c", "a+b%26c"},
-        EncodeCase{"%+=", "%25%2B%3D"},
+        EncodeCase{"", ""}, EncodeCase{"a b&c", "a+b%26c"}, EncodeCase{"%+=", "%25%2B%3D"},
         EncodeCase{"\t\n\r", "%09%0A%0D"},
         EncodeCase{"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.~",
                    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.~"},
         EncodeCase{"/?#:@!*'()", "%2F%3F%23%3A%40%21%2A%27%28%29"},
-        EncodeCase{std::string("a\0b", 3), "a%00b"},
-        EncodeCase{"\x7f\x80\xe9\xff", "%7F%80%E9%FF"},
+        EncodeCase{std::string("a\0b", 3), "a%00b"}, EncodeCase{"\x7f\x80\xe9\xff", "%7F%80%E9%FF"},
         EncodeCase{"  ", "++"}));
 
 TEST(UrlEncode, EscapesEveryByteFrom128To255) {
@@ -80,18 +77,23 @@ TEST_P(SubmissionLocationTest, BuildsTheQuery) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SubmissionLocationTest,
     ::testing::Values(
-        SubmitCase{"SearchWithEmptyField", "search", {{"q", "a b&c", 3}, {"n", "", 4}},
+        SubmitCase{"SearchWithEmptyField",
+                   "search",
+                   {{"q", "a b&c", 3}, {"n", "", 4}},
                    "search?q=a+b%26c&n="},
         SubmitCase{"ActionWithQuestionMark", "list?page=2", {{"q", "x", 3}}, "list?page=2&q=x"},
         SubmitCase{"NoFieldOnScreen", "act", {{"q", "x", 0}, {"r", "y", 0}}, "act"},
-        SubmitCase{"OnlyFieldsOnScreen", "act", {{"a", "1", 0}, {"b", "2", 7}, {"c", "3", 0},
-                   {"d", "4", 47}}, "act?b=2&d=4"},
+        SubmitCase{"OnlyFieldsOnScreen",
+                   "act",
+                   {{"a", "1", 0}, {"b", "2", 7}, {"c", "3", 0}, {"d", "4", 47}},
+                   "act?b=2&d=4"},
         SubmitCase{"NamesVerbatim", "act", {{"a b&c=", "%", 1}}, "act?a b&c==%25"},
-        SubmitCase{"QuestionMarkInAName", "act", {{"x?y", "1", 1}, {"z", "2", 1}},
-                   "act?x?y=1&z=2"},
+        SubmitCase{"QuestionMarkInAName", "act", {{"x?y", "1", 1}, {"z", "2", 1}}, "act?x?y=1&z=2"},
         SubmitCase{"EmptyAction", "", {{"q", "1", 1}}, "?q=1"},
-        SubmitCase{"AllFourFields", "http://h/s", {{"a", "1", 1}, {"b", "2", 2}, {"c", "3", 3},
-                   {"d", "4", 4}}, "http://h/s?a=1&b=2&c=3&d=4"}),
+        SubmitCase{"AllFourFields",
+                   "http://h/s",
+                   {{"a", "1", 1}, {"b", "2", 2}, {"c", "3", 3}, {"d", "4", 4}},
+                   "http://h/s?a=1&b=2&c=3&d=4"}),
     [](const ::testing::TestParamInfo<SubmitCase>& p) { return p.param.label; });
 
 TEST(SubmitForm, WaitsForTheReleaseThenNavigatesWithTheSuffix) {

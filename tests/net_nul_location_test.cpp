@@ -24,7 +24,8 @@ const std::string kDownload("http://a\0b/f.zip", 16);
 // Every name in the working directory, hidden ones too.
 std::set<std::string> namesHere() {
     std::set<std::string> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(".")) names.insert(e.path().filename());
+    for (const fs::directory_entry& e : fs::directory_iterator("."))
+        names.insert(e.path().filename());
     return names;
 }
 
@@ -76,7 +77,8 @@ TEST_F(NulLocationTest, LinksToAPageAndADownloadStartNothing) {
 }
 
 TEST_F(NulLocationTest, AnOutputNameWithANulIsNotWritten) {
-    const TransferOutcome outcome = runDownloader(std::string("SYS/x\0y", 7), "http://h/p", TransferKind::Page);
+    const TransferOutcome outcome =
+        runDownloader(std::string("SYS/x\0y", 7), "http://h/p", TransferKind::Page);
     EXPECT_EQ(outcome, TransferOutcome::Refused);
     EXPECT_FALSE(fs::exists("SYS/x"));
     EXPECT_TRUE(fakeWget->runs().empty());

@@ -2,21 +2,20 @@
 // arguments exactly and writes a given page to its output document, in a
 // fresh working directory of its own.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "actions/download_link.h"
+#include "actions/navigate.h"
 #include "document/page_state.h"
 #include "document/renderer.h"
 #include "gfx/font.h"
 #include "gfx/headless.h"
 #include "gfx/surface.h"
-#include "actions/download_link.h"
 #include "net/transfer.h"
-#include "actions/navigate.h"
 #include "tests/fake_wget.h"
 #include "tests/test_files.h"
 #include "tests/test_font.h"
@@ -58,7 +57,8 @@ protected:
 
 // The transfer settings are the program's own: a private file outside the
 // reader's folder that bounds the transfer, gone once it has ended.
-void expectPrivateSettings(const std::string& path, const std::string& seen, const fs::path& workDir) {
+void expectPrivateSettings(const std::string& path, const std::string& seen,
+                           const fs::path& workDir) {
     ASSERT_FALSE(path.empty());
     EXPECT_NE(path.rfind(workDir.string(), 0), 0u) << path;
     EXPECT_EQ(seen.substr(0, 8), "700\n600\n") << "the folder's mode and the file's";
@@ -89,7 +89,7 @@ TEST_F(NetTest, BackSwapsWithThePreviousLocation) {
 TEST_F(NetTest, AddressBarShowsTheLast57Characters) {
     std::string location = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWX";
     ASSERT_EQ(location.size(), 60u);
-    setPixel(1, 424, 5);    // the frame left and right of the bar stays
+    setPixel(1, 424, 5);  // the frame left and right of the bar stays
     setPixel(350, 424, 5);
     navigate(location);
     EXPECT_EQ(surfacePixel(1, 424), 5);
@@ -120,7 +120,8 @@ TEST_P(NavigateSchemeTest, OnlyLowerCaseHttpIsFetched) {
     std::vector<WgetRun> runs = wgetRuns();
     if (GetParam().remote) {
         ASSERT_EQ(runs.size(), 1u);
-        const Arguments expected = {"--user-agent=NUVA/3", "--output-document=SYS/VEKT00.VEK", location};
+        const Arguments expected = {"--user-agent=NUVA/3", "--output-document=SYS/VEKT00.VEK",
+                                    location};
         EXPECT_EQ(runs[0].arguments, expected);
         expectPrivateSettings(runs[0].wgetrc, fakeWget.lastSettings(), dir);
         EXPECT_EQ(readFile("SYS/VEKT00.VEK"), "_fetched>from-wget\r\n");
@@ -230,8 +231,10 @@ TEST_F(NetTest, HostileTextsInAPageStayLiteral) {
     ASSERT_EQ(page.links[3].kind, LinkKind::Download);
     const std::vector<LinkEntry> links = {page.links[1], page.links[2], page.links[3]};
     for (const LinkEntry& link : links) {
-        if (link.kind == LinkKind::Navigate) navigate(link.target);
-        else downloadFile(link.target);
+        if (link.kind == LinkKind::Navigate)
+            navigate(link.target);
+        else
+            downloadFile(link.target);
     }
     std::vector<WgetRun> runs = wgetRuns();
     ASSERT_EQ(runs.size(), 5u);
@@ -242,7 +245,8 @@ TEST_F(NetTest, HostileTextsInAPageStayLiteral) {
         {"--output-document=PART", "http://h/\"; touch PWNED; \""},
         {"--output-document=PART", "--", "--output-document=PWNED"},
     };
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(runs[i].arguments, withAgent(expected[i])) << i;
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(runs[i].arguments, withAgent(expected[i])) << i;
     EXPECT_FALSE(fs::exists("PWNED"));
 }
 
@@ -258,8 +262,10 @@ class DownloadNameTest : public NetTest, public ::testing::WithParamInterface<Na
 
 TEST_P(DownloadNameTest, NeverNamesWhatIsThere) {
     for (const std::string& name : GetParam().existing) {
-        if (name[0] == '@') fs::create_symlink(dir / "nowhere", name.substr(1));
-        else writeFile(name, "theirs");
+        if (name[0] == '@')
+            fs::create_symlink(dir / "nowhere", name.substr(1));
+        else
+            writeFile(name, "theirs");
     }
     EXPECT_EQ(downloadName(GetParam().target), GetParam().expected);
 }
@@ -270,10 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"LastSegment", "http://h/files/a.zip", {}, "a.zip"},
         NameCase{"NoSlash", "a.zip", {}, "a.zip"},
         NameCase{"QueryKept", "http://h/get?f=1&g=2#top", {}, "get?f=1&g=2#top"},
-        NameCase{"TrailingSlash", "http://h/dir/", {}, ""},
-        NameCase{"Empty", "", {}, ""},
-        NameCase{"Dot", "http://h/.", {}, ""},
-        NameCase{"DotDot", "http://h/..", {}, ""},
+        NameCase{"TrailingSlash", "http://h/dir/", {}, ""}, NameCase{"Empty", "", {}, ""},
+        NameCase{"Dot", "http://h/.", {}, ""}, NameCase{"DotDot", "http://h/..", {}, ""},
         NameCase{"Nul", std::string("http://h/a\0b", 12), {}, ""},
         NameCase{"Taken", "http://h/a.zip", {"a.zip"}, "a.zip.1"},
         NameCase{"TakenTwice", "http://h/a.zip", {"a.zip", "a.zip.1"}, "a.zip.2"},
@@ -282,8 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"Directory", "http://h/SYS", {}, "SYS.1"},
         NameCase{"DotFile", "http://h/.bashrc", {}, "_.bashrc"},
         NameCase{"DotFileTaken", "http://h/.bashrc", {"_.bashrc"}, "_.bashrc.1"},
-        NameCase{"DotDotPrefix", "...x", {}, "_...x"},
-        NameCase{"Dash", "http://h/-", {}, "_-"},
+        NameCase{"DotDotPrefix", "...x", {}, "_...x"}, NameCase{"Dash", "http://h/-", {}, "_-"},
         NameCase{"DashPrefix", "http://h/-x", {}, "-x"}),
     [](const ::testing::TestParamInfo<NameCase>& p) { return p.param.label; });
 

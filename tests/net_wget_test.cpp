@@ -1,8 +1,7 @@
 // Transfers with the real wget against a small HTTP server of the test's own
 // on 127.0.0.1, and against one that accepts connections and never answers.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -23,13 +22,13 @@
 #include <thread>
 #include <vector>
 
+#include "actions/download_link.h"
+#include "actions/navigate.h"
 #include "document/page_state.h"
 #include "gfx/font.h"
 #include "gfx/headless.h"
 #include "gfx/surface.h"
-#include "actions/download_link.h"
 #include "net/transfer.h"
-#include "actions/navigate.h"
 #include "tests/test_files.h"
 #include "tests/test_font.h"
 #include "tests/work_dir.h"
@@ -50,8 +49,8 @@ struct LoopbackServer {
     int listener = -1;
     int port = 0;
     std::map<std::string, std::string> bodies;
-    std::string endlessPath;  // answered with one line that never ends
-    std::string cutPath;      // announces 1,000,000 bytes, closes after 100,000
+    std::string endlessPath;           // answered with one line that never ends
+    std::string cutPath;               // announces 1,000,000 bytes, closes after 100,000
     std::string (*watch)() = nullptr;  // read while wget waits for the answer
     std::vector<Request> requests;
     std::mutex lock;
@@ -128,8 +127,10 @@ struct LoopbackServer {
                 status = "200 OK";
             }
         }
-        std::string response = "HTTP/1.0 " + status + "\r\nContent-Type: application/octet-stream\r\n"
-                               "Content-Length: " + (announced.empty() ? std::to_string(body.size()) : announced) +
+        std::string response = "HTTP/1.0 " + status +
+                               "\r\nContent-Type: application/octet-stream\r\n"
+                               "Content-Length: " +
+                               (announced.empty() ? std::to_string(body.size()) : announced) +
                                "\r\nConnection: close\r\n\r\n" + body;
         for (size_t sent = 0; sent < response.size();) {
             ssize_t n = write(connection, response.data() + sent, response.size() - sent);
@@ -143,8 +144,7 @@ struct LoopbackServer {
         std::string chunk;
         while (chunk.size() < (1 << 16)) chunk += "xxxxxxxxx ";
         send(connection, head.data(), head.size(), MSG_NOSIGNAL);
-        while (!stopping && send(connection, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0) {
-        }
+        while (!stopping && send(connection, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0) {}
     }
 };
 
@@ -163,9 +163,7 @@ protected:
         loadFont();
         clearPageState();
     }
-    void TearDown() override {
-        server.stop();
-    }
+    void TearDown() override { server.stop(); }
     WorkDir work;
     const fs::path dir = work.path();
     LoopbackServer server;
@@ -174,7 +172,8 @@ protected:
 TEST_F(RealWgetTest, FetchesAPageItsIncludeAndADownload) {
     server.start(true);
     const std::string bytes("\x00\x01\xff binary\r\n", 12);
-    server.bodies["/page"] = "\"" + server.url("/frag") + "\r\n^get>" + server.url("/files/data.bin") + "\r\n";
+    server.bodies["/page"] =
+        "\"" + server.url("/frag") + "\r\n^get>" + server.url("/files/data.bin") + "\r\n";
     server.bodies["/frag"] = "fragment text\r\n";
     server.bodies["/files/data.bin"] = bytes;
 
@@ -280,9 +279,12 @@ TEST_F(RealDownloadTest, AFailedDownloadLeavesNoFileAndSaysWhy) {
     ASSERT_EQ(bind(closedPort, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     socklen_t length = sizeof address;
     getsockname(closedPort, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string refused = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/r.bin";
+    const std::string refused =
+        "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/r.bin";
 
-    struct Case { std::string target, name, failure; };
+    struct Case {
+        std::string target, name, failure;
+    };
     const std::vector<Case> cases = {
         {server.url("/cut/part.bin"), "part.bin", "cut short"},
         {server.url("/missing/gone.bin"), "gone.bin", "not found"},
@@ -331,7 +333,8 @@ TEST_F(RealDownloadTest, AFullDiskLeavesNoFileAndSaysSo) {
     server.start(true);
     SmallFolder small(dir / "small", 0);
     if (!small.error().empty())
-        GTEST_SKIP() << "cannot mount a 64 KiB tmpfs to fill (" << small.error() << "); run as root to test a full disk";
+        GTEST_SKIP() << "cannot mount a 64 KiB tmpfs to fill (" << small.error()
+                     << "); run as root to test a full disk";
     writeFile("kept.txt", "the reader's own");
     downloadFile(server.url("/files/big.bin"));
     EXPECT_FALSE(fs::exists("big.bin"));
@@ -346,7 +349,8 @@ TEST_F(RealDownloadTest, AFolderThatCannotBeWrittenFetchesNothingAndSaysSo) {
     // Read-only for root too, which a folder's mode is not.
     SmallFolder small(dir / "small", MS_RDONLY);
     if (!small.error().empty())
-        GTEST_SKIP() << "cannot mount a read-only tmpfs (" << small.error() << "); run as root to test it";
+        GTEST_SKIP() << "cannot mount a read-only tmpfs (" << small.error()
+                     << "); run as root to test it";
     downloadFile(server.url("/files/a.bin"));
     EXPECT_FALSE(fs::exists("a.bin"));
     EXPECT_EQ(downloadMessage(), "Download failed: cannot save here");

@@ -53,32 +53,47 @@ const std::vector<Case>& cases() {
          "\xEF\xBB\xBF$a\n $b\nf1\nb1\nC65\n\n$ok\nF1\nB2\nc65\n\t$c\n",
          {{1, kNoTag}, {2, kNoTag}, {3, kNoTag}, {4, kNoTag}, {5, kNoTag}, {11, kNoTag}}},
         {"numbers",
-         "#red\n#0\n#15\n#16\n#-1\n#271\n#4.5\n#\n:x\n: 3\nc256\nc255\nc-1\n=abc\n=196\nFred\nB&HF\n",
-         {{1, kNotANumber}, {4, kColourRange}, {5, kColourRange}, {6, kColourRange},
-          {7, kNotWhole}, {9, kNotANumber}, {11, kCodeRange}, {13, kCodeRange},
-          {14, kNotANumber}, {16, kNotANumber}}},
-        {"links", "_a>b\n_nolabel\n_>t\n^c>\n^d>e\n_\n",
+         "#red\n#0\n#15\n#16\n#-1\n#271\n#4.5\n#\n:x\n: "
+         "3\nc256\nc255\nc-1\n=abc\n=196\nFred\nB&HF\n",
+         {{1, kNotANumber},
+          {4, kColourRange},
+          {5, kColourRange},
+          {6, kColourRange},
+          {7, kNotWhole},
+          {9, kNotANumber},
+          {11, kCodeRange},
+          {13, kCodeRange},
+          {14, kNotANumber},
+          {16, kNotANumber}}},
+        {"links",
+         "_a>b\n_nolabel\n_>t\n^c>\n^d>e\n_\n",
          {{2, kNoLabel}, {3, kNoLabel}, {4, kNoTarget}, {5, kTargetMissing}, {6, kNoLabel}}},
         {"more than 50 links in a window", manyLinks(20), {{67, kDeadLink}}},
         {"50 links in a window", manyLinks(16) + "_a>t\n_b>t\n", {}},
-        {"refresh", "~5>a\n~x>a\n~>a\n~7>\n~a\n",
+        {"refresh",
+         "~5>a\n~x>a\n~>a\n~7>\n~a\n",
          {{2, kRefreshSeconds}, {3, kRefreshSeconds}, {4, kRefreshTarget}, {5, kRefreshTarget}}},
         {"refresh below the first window", rep(60, "|\n") + "~5>x\n", {{61, kRefreshBelow}}},
         {"refresh at the top", "~5>x\n" + rep(60, "|\n"), {}},
-        {"field and submit on the page's first row", "?top\n]\n|\n?ok\n$ \n]\n",
+        {"field and submit on the page's first row",
+         "?top\n]\n|\n?ok\n$ \n]\n",
          {{1, kFirstRow}, {2, kFirstRow}}},
-        {"submit at the left margin", "|\n[f>a\n$ \n?a\n|\n]\n|\n?b\n$ \n]\n",
+        {"submit at the left margin",
+         "|\n[f>a\n$ \n?a\n|\n]\n|\n?b\n$ \n]\n",
          {{6, kSubmitAtMargin}}},
         {"full form tables",
          "|\n[a>1\n?a\n?b\n?c\n?d\n?e\n$ \n]\n|\n[b>2\n$ \n]\n|\n[c>3\n$ \n]\n|\n[d>4\n$ \n]\n"
          "|\n[e>5\n$ \n]\n|\n$ \n?f\n",
-         {{7, kFieldUnregistered}, {23, kFormDropped}, {25, kSubmitUnregistered},
+         {{7, kFieldUnregistered},
+          {23, kFormDropped},
+          {25, kSubmitUnregistered},
           {28, kFieldUnregistered}}},
         {"past the right edge",
          "|\n$" + rep(73, " ") + "\n?w\n|\n$" + rep(72, " ") + "\n?ok\n|\n$" + rep(75, " ") +
              "\n]\n|\n$" + rep(74, " ") + "\n]\n",
          {{3, kPastRightEdge}, {9, kPastRightEdge}}},
-        {"field never on screen with its submit", "|\n[f>a\n?x\n" + rep(60, "|\n") + "$ \n]\n",
+        {"field never on screen with its submit",
+         "|\n[f>a\n?x\n" + rep(60, "|\n") + "$ \n]\n",
          {{3, kNeverUsable}}},
         {"field of a form without a submit", "|\n?y\n", {{2, kNeverUsable}}},
         {"field without a name", "|\n?\n?b\n$ \n]\n", {{2, kFieldNoName}}},
@@ -86,18 +101,23 @@ const std::vector<Case>& cases() {
         {"includes",
          "\"http://h/a\n\"http://h/b\n\"http://h/a\n\"http://h/c\n\"http://h/d\n\"http://h/e\n\"\n",
          {{6, kIncludeDropped}, {7, kIncludeEmpty}}},
-        {"bytes", std::string("$a\rb\n$c\0d\n$e\x1a\n$f\n", 16),
+        {"bytes",
+         std::string("$a\rb\n$c\0d\n$e\x1a\n$f\n", 16),
          {{1, kLoneReturn}, {2, kNulByte}, {3, kCtrlZ}}},
         {"CR LF lines and a final Ctrl-Z", "$a\r\n$b\r\n\x1a", {}},
-        {"last text cut by the window", rep(45, "|\n") + "$" + rep(400, "word ") + "\n",
+        {"last text cut by the window",
+         rep(45, "|\n") + "$" + rep(400, "word ") + "\n",
          {{46, kCutShort}}},
-        {"last link cut by the window", rep(47, "|\n") + "$" + rep(76, "x") + "\n_label>t\n",
+        {"last link cut by the window",
+         rep(47, "|\n") + "$" + rep(76, "x") + "\n_label>t\n",
          {{49, kCutShort}}},
         {"last link, without a target, cut by the window",
-         rep(47, "|\n") + "$" + rep(76, "x") + "\n_label>\n", {{49, kCutShort}}},
+         rep(47, "|\n") + "$" + rep(76, "x") + "\n_label>\n",
+         {{49, kCutShort}}},
         {"a text followed by a line break", rep(45, "|\n") + "$" + rep(400, "word ") + "\n|\n", {}},
         {"last line break on the window's last row", rep(48, "|\n"), {}},
-        {"cut only after scrolling", rep(80, "|\n") + "$" + rep(400, "word ") + "\n",
+        {"cut only after scrolling",
+         rep(80, "|\n") + "$" + rep(400, "word ") + "\n",
          {{81, kCutShort}}},
     };
     return table;
@@ -118,9 +138,27 @@ TEST(PageCheck, FindsWhatEachPageMustGiveAndNothingElse) {
 // order: links, fields and long texts crossing the windows' edges.
 std::string randomPage(uint32_t seed) {
     static const std::vector<std::string> records = {
-        "|", "||", "$short text ", "$" + rep(70, "long words ") , "_link>t", "^dl>t", "_", "?f",
-        "?", "]", "[form>a", "[x>", "\"frag", "\"other", "c65", "c999", "#red", "=", "~5>x",
-        " $ignored", "$" + rep(90, "x"),
+        "|",
+        "||",
+        "$short text ",
+        "$" + rep(70, "long words "),
+        "_link>t",
+        "^dl>t",
+        "_",
+        "?f",
+        "?",
+        "]",
+        "[form>a",
+        "[x>",
+        "\"frag",
+        "\"other",
+        "c65",
+        "c999",
+        "#red",
+        "=",
+        "~5>x",
+        " $ignored",
+        "$" + rep(90, "x"),
     };
     std::string page;
     const int count = 20 + int(seed % 7) * 40;
@@ -185,20 +223,23 @@ TEST(PageCheck, LocalTargetsAreReadFromTheFolderTheBrowserRunsIn) {
     struct TargetCase {
         const char* root;
         std::string record;
-        int kind;              // -1: no finding
-        const char* message;   // a part of the finding's message
+        int kind;             // -1: no finding
+        const char* message;  // a part of the finding's message
     };
     const std::vector<TargetCase> table = {
         {"", "_x>site/top.vek", -1, ""},
-        {"", "_x>near.vek", kTargetMissing, "beside the page, and locations are read from the "
-                                            "folder the browser runs in: write \"site/sub/near.vek\""},
+        {"", "_x>near.vek", kTargetMissing,
+         "beside the page, and locations are read from the "
+         "folder the browser runs in: write \"site/sub/near.vek\""},
         {"site", "_x>top.vek", -1, ""},
         {"site", "_x>sub/near.vek", -1, ""},
-        {"site", "_x>near.vek", kTargetMissing, "(site); it is there beside the page, and "
-                                                "locations are read from the folder the browser "
-                                                "runs in: write \"sub/near.vek\""},
-        {"site", "_x>gone.vek", kTargetMissing, "the link's target \"gone.vek\" names no file in "
-                                                "the folder the browser runs in (site)"},
+        {"site", "_x>near.vek", kTargetMissing,
+         "(site); it is there beside the page, and "
+         "locations are read from the folder the browser "
+         "runs in: write \"sub/near.vek\""},
+        {"site", "_x>gone.vek", kTargetMissing,
+         "the link's target \"gone.vek\" names no file in "
+         "the folder the browser runs in (site)"},
         {"", "_x>site", kTargetMissing, "names no file"},
         {"site", "~3>near.vek", kTargetMissing, "the refresh's target \"near.vek\""},
         {"site", "[f>near.vek", kTargetMissing, "the form's action \"near.vek\""},
@@ -213,7 +254,8 @@ TEST(PageCheck, LocalTargetsAreReadFromTheFolderTheBrowserRunsIn) {
         writeFile("site/sub/page.vek", c.record + "\n|\n");
         std::vector<Finding> findings;
         std::string error;
-        ASSERT_TRUE(checkPage("site/sub/page.vek", {CheckMode::OneLayout, c.root}, findings, error));
+        ASSERT_TRUE(
+            checkPage("site/sub/page.vek", {CheckMode::OneLayout, c.root}, findings, error));
         if (c.kind < 0) {
             EXPECT_TRUE(findings.empty()) << c.record << ": " << findings[0].message;
             continue;

@@ -1,10 +1,13 @@
 // What the resets of navigation and of a rendering pass clear and keep, how
 // the mouse fields are polled, and what a pass registers in the tables:
 // links, forms and fields, the include cache and the timed refresh.
+#include "document/page_state.h"
+
 #include <gtest/gtest.h>
+
 #include <algorithm>
 #include <vector>
-#include "document/page_state.h"
+
 #include "gfx/headless.h"
 #include "gfx/surface.h"
 #include "tests/renderer_fixture.h"
@@ -28,7 +31,8 @@ void fillEverything() {
     for (int i = 1; i <= kLinkCount; ++i) page.links[i] = {5, 6, 7, LinkKind::Navigate, "target"};
     for (int f = 1; f <= kFormCount; ++f) {
         page.forms[f] = {10, 11, "action", "suffix"};
-        for (int k = 1; k <= kFieldsPerForm; ++k) page.fields[f][k] = {20, 21, "value", "name", 4, 5};
+        for (int k = 1; k <= kFieldsPerForm; ++k)
+            page.fields[f][k] = {20, 21, "value", "name", 4, 5};
     }
     for (int n = 1; n <= kIncludeCount; ++n) page.includes[n].location = "frag";
 }
@@ -94,7 +98,12 @@ TEST(PageState, PollMouseStateStoresPositionAndButtons) {
 }
 
 TEST(PageState, WaitForReleasePollsUntilTheLeftButtonAloneIsNoLongerDown) {
-    struct Case { const char* name; std::vector<int> buttons; int polls; int last; };
+    struct Case {
+        const char* name;
+        std::vector<int> buttons;
+        int polls;
+        int last;
+    };
     const std::vector<Case> cases = {
         {"already released: one poll", {0}, 1, 0},
         {"held for three polls", {1, 1, 1, 0}, 4, 0},
@@ -135,13 +144,34 @@ TEST_F(PageTablesTest, LinksRegisterWhileDrawnUpToFifty) {
 }
 
 TEST_F(PageTablesTest, LinkPlacementAndRegistration) {
-    struct Case { const char* name; Lines page; int x, row, length; LinkKind kind; const char* target; };
+    struct Case {
+        const char* name;
+        Lines page;
+        int x, row, length;
+        LinkKind kind;
+        const char* target;
+    };
     const std::vector<Case> cases = {
-        {"download link that just fits", {"$" + rep(75, 'a'), "^file>http://h/f.zip"},
-         450, 0, 4, LinkKind::Download, "http://h/f.zip"},
-        {"link that does not fit breaks first", {"$" + rep(76, 'a'), "_abcd>t"}, 0, 1, 4,
-         LinkKind::Navigate, "t"},
-        {"no > : empty label, whole target", {"$ab", "_nolabel"}, 12, 0, 0, LinkKind::Navigate,
+        {"download link that just fits",
+         {"$" + rep(75, 'a'), "^file>http://h/f.zip"},
+         450,
+         0,
+         4,
+         LinkKind::Download,
+         "http://h/f.zip"},
+        {"link that does not fit breaks first",
+         {"$" + rep(76, 'a'), "_abcd>t"},
+         0,
+         1,
+         4,
+         LinkKind::Navigate,
+         "t"},
+        {"no > : empty label, whole target",
+         {"$ab", "_nolabel"},
+         12,
+         0,
+         0,
+         LinkKind::Navigate,
          "nolabel"},
         {"later > belong to the target", {"_a>b>c"}, 0, 0, 1, LinkKind::Navigate, "b>c"},
     };
@@ -176,20 +206,29 @@ std::string describeForm(int f) {
 }
 
 TEST_F(PageTablesTest, FormsAndFieldsPairByOrder) {
-    struct Case { const char* name; Lines page; Lines forms; };
+    struct Case {
+        const char* name;
+        Lines page;
+        Lines forms;
+    };
     const std::vector<Case> cases = {
-        {"two forms", {"[x>act1", "?f1", "]s1", "[y>act2", "?f2", "?g2", "]s2"},
+        {"two forms",
+         {"[x>act1", "?f1", "]s1", "[y>act2", "?f2", "?g2", "]s2"},
          {"act1;s1;48;f1@0 ", "act2;s2;180;f2@84 g2@132 ", ";;0;", ";;0;"}},
-        {"submit at the margin keeps the form open", {"[x>act", "?a", "|", "]s1", "?b", "]s2"},
+        {"submit at the margin keeps the form open",
+         {"[x>act", "?a", "|", "]s1", "?b", "]s2"},
          {"act;s2;84;a@0 b@36 ", ";;0;", ";;0;", ";;0;"}},
         {"fields without a form", {"?a", "?b"}, {";;0;a@0 b@48 ", ";;0;", ";;0;", ";;0;"}},
         {"empty name leaves the entry free", {"?", "?b"}, {";;0;b@48 ", ";;0;", ";;0;", ";;0;"}},
         {"form without >", {"[act"}, {"act;;0;", ";;0;", ";;0;", ";;0;"}},
-        {"empty action is filled by the next form", {"[x>", "[y>act", "[z"},
+        {"empty action is filled by the next form",
+         {"[x>", "[y>act", "[z"},
          {"act;;0;", "z;;0;", ";;0;", ";;0;"}},
-        {"a fifth field is dropped", {"?a", "?b", "?c", "?d", "?e", "]s"},
+        {"a fifth field is dropped",
+         {"?a", "?b", "?c", "?d", "?e", "]s"},
          {";s;240;a@0 b@48 c@96 d@144 ", ";;0;", ";;0;", ";;0;"}},
-        {"a fifth form is dropped", {"[1>a", "[2>b", "[3>c", "[4>d", "[5>e"},
+        {"a fifth form is dropped",
+         {"[1>a", "[2>b", "[3>c", "[4>d", "[5>e"},
          {"a;;0;", "b;;0;", "c;;0;", "d;;0;"}},
     };
     for (const Case& c : cases) {
@@ -237,7 +276,13 @@ TEST_F(PageTablesTest, IncludesAreFetchedOncePerPageIntoFourSlots) {
 
 TEST_F(PageTablesTest, IncludeFallbacks) {
     installFakeWget();
-    struct Case { const char* name; const char* slotFile; Lines page; Lines rows; size_t calls; };
+    struct Case {
+        const char* name;
+        const char* slotFile;
+        Lines page;
+        Lines rows;
+        size_t calls;
+    };
     const std::vector<Case> cases = {
         {"empty payload, no file: nothing", nullptr, {"$x", "\"", "$y"}, {"xy"}, 0},
         {"empty payload shows slot 1 unfetched", "old\nline\n", {"$x", "\"", "$y"}, {"xoldy"}, 0},
@@ -267,7 +312,12 @@ TEST_F(PageTablesTest, IncludesAboveTheWindowAreFetchedToo) {
 }
 
 TEST_F(PageTablesTest, RefreshRecordArmsFromTheWholeSecond) {
-    struct Case { double clock; const char* record; int at; const char* target; };
+    struct Case {
+        double clock;
+        const char* record;
+        int at;
+        const char* target;
+    };
     const std::vector<Case> cases = {
         {100.7, "~5>next", 105, "next"}, {100.7, "~next", 100, "next"},
         {100.2, "~2.5>x", 102, "x"},     {100.2, "~3.5>x", 104, "x"},

@@ -8,11 +8,11 @@
 #include <vector>
 
 struct PngPicture {
-    bool read = false;              // false when the file is missing or not a PNG
+    bool read = false;  // false when the file is missing or not a PNG
     unsigned width = 0, height = 0;
-    bool paletted = false;          // the file holds colour numbers and a palette
+    bool paletted = false;  // the file holds colour numbers and a palette
     unsigned paletteEntries = 0;
-    std::vector<uint8_t> rgb;       // three bytes a pixel, row by row
+    std::vector<uint8_t> rgb;  // three bytes a pixel, row by row
 
     // The pixel at (x, y) as {r, g, b}.
     std::vector<int> at(int x, int y) const {

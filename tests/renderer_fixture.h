@@ -3,9 +3,11 @@
 // surface painted with a stale colour, and a fake wget on demand.
 #pragma once
 #include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
+
 #include "base/timer.h"
 #include "document/page_state.h"
 #include "document/renderer.h"
@@ -39,9 +41,7 @@ protected:
         resetForNavigation();
     }
 
-    void TearDown() override {
-        useRealClock();
-    }
+    void TearDown() override { useRealClock(); }
 
     void renderBytes(const std::string& bytes, int scroll = 0) {
         writeFile("page.vek", bytes);

@@ -11,20 +11,29 @@ using namespace rendertest;
 
 TEST_F(RendererTest, WrapsTextAtSpacesWithinTheRoomLeft) {
     const std::string digits = "0123456789";
-    struct Case { const char* name; Lines page; Lines rows; };
+    struct Case {
+        const char* name;
+        Lines page;
+        Lines rows;
+    };
     const std::vector<Case> cases = {
-        {"100 without spaces; cursor ends at 120", {"$" + rep(100, 'a'), "c90"},
+        {"100 without spaces; cursor ends at 120",
+         {"$" + rep(100, 'a'), "c90"},
          {rep(80, 'a'), rep(20, 'a') + "Z"}},
         {"space at the 80th position stays at the row's end",
-         {"$" + rep(79, 'a') + " " + rep(20, 'b')}, {rep(79, 'a') + " ", rep(20, 'b')}},
-        {"only space at the 81st is dropped", {"$" + rep(80, 'a') + " " + rep(19, 'b')},
+         {"$" + rep(79, 'a') + " " + rep(20, 'b')},
+         {rep(79, 'a') + " ", rep(20, 'b')}},
+        {"only space at the 81st is dropped",
+         {"$" + rep(80, 'a') + " " + rep(19, 'b')},
          {rep(80, 'a'), rep(19, 'b')}},
         {"start at cursorX 60: room 70",
          {"$" + digits, "$" + rep(65, 'a') + " " + rep(4, 'b') + " " + rep(20, 'c')},
          {digits + rep(65, 'a') + " ", rep(4, 'b') + " " + rep(20, 'c')}},
-        {"word longer than the room is cut", {"$" + digits, "$" + rep(100, 'x')},
+        {"word longer than the room is cut",
+         {"$" + digits, "$" + rep(100, 'x')},
          {digits + rep(70, 'x'), rep(30, 'x')}},
-        {"leading spaces of the next row dropped", {"$" + rep(78, 'a') + "   bbbbb"},
+        {"leading spaces of the next row dropped",
+         {"$" + rep(78, 'a') + "   bbbbb"},
          {rep(78, 'a') + "  ", "bbbbb"}},
         {"79 characters fit", {"$" + rep(79, 'a'), "c90"}, {rep(79, 'a') + "Z"}},
         {"80 characters wrap to an empty row", {"$" + rep(80, 'a'), "c90"}, {rep(80, 'a'), "Z"}},
@@ -46,7 +55,7 @@ TEST_F(RendererTest, WrapsTextAtSpacesWithinTheRoomLeft) {
 
 TEST_F(RendererTest, WrappedPiecesFillToTheRightEdgeAndTheLastOnlyItsWidth) {
     render({":3", "$" + rep(100, 'a'), ":5"});
-    EXPECT_TRUE(rectIs(2, 7, 482, 7, 3));   // bottom glyph row: the fill shows
+    EXPECT_TRUE(rectIs(2, 7, 482, 7, 3));  // bottom glyph row: the fill shows
     EXPECT_EQ(surfacePixel(483, 7), kStale);
     EXPECT_TRUE(rectIs(2, 15, 121, 15, 3));
     EXPECT_TRUE(rectIs(122, 8, 482, 15, 5));  // end of page, in the last fill
@@ -56,16 +65,27 @@ TEST_F(RendererTest, WrappedPiecesFillToTheRightEdgeAndTheLastOnlyItsWidth) {
 }
 
 TEST_F(RendererTest, ColourRecords) {
-    struct Case { Lines page; int text, fill; };
+    struct Case {
+        Lines page;
+        int text, fill;
+    };
     const std::vector<Case> cases = {
-        {{"#4.5", "$A"}, 4, 0},         {{"#5.5", "$A"}, 6, 0},
-        {{":1", "#red", "$A"}, 0, 1},   {{"#", "$A"}, 7, 0},
-        {{"#3", "#", "$A"}, 7, 0},      {{"F12", "#", "$A"}, 12, 0},
-        {{"F12", "F", "#", "$A"}, 7, 0}, {{"F12", "$A"}, 15, 0},
-        {{"#300", "$A"}, 44, 0},        {{":4.5", "$A"}, 15, 4},
-        {{":5.5", "$A"}, 15, 6},        {{":3", ":x", "$A"}, 15, 0},
-        {{"B3", ":", "$A"}, 15, 3},     {{":5", "B3", "B", ":", "$A"}, 15, 0},
-        {{"B3", "$A"}, 15, 0},          {{":2", ":", "$A"}, 15, 0},
+        {{"#4.5", "$A"}, 4, 0},
+        {{"#5.5", "$A"}, 6, 0},
+        {{":1", "#red", "$A"}, 0, 1},
+        {{"#", "$A"}, 7, 0},
+        {{"#3", "#", "$A"}, 7, 0},
+        {{"F12", "#", "$A"}, 12, 0},
+        {{"F12", "F", "#", "$A"}, 7, 0},
+        {{"F12", "$A"}, 15, 0},
+        {{"#300", "$A"}, 44, 0},
+        {{":4.5", "$A"}, 15, 4},
+        {{":5.5", "$A"}, 15, 6},
+        {{":3", ":x", "$A"}, 15, 0},
+        {{"B3", ":", "$A"}, 15, 3},
+        {{":5", "B3", "B", ":", "$A"}, 15, 0},
+        {{"B3", "$A"}, 15, 0},
+        {{":2", ":", "$A"}, 15, 0},
         {{"f3", "b3", "C3", "$A"}, 15, 0},
     };
     for (const Case& c : cases) {
@@ -91,7 +111,10 @@ TEST_F(RendererTest, PageColoursCarryOverToLaterPassesOfThePage) {
 }
 
 TEST_F(RendererTest, RulesTakeARowOfTheirOwn) {
-    struct Case { Lines page; Lines rows; };
+    struct Case {
+        Lines page;
+        Lines rows;
+    };
     const std::vector<Case> cases = {
         {{"$ab", "=", "$cd"}, {"ab", rep(80, '='), "cd"}},
         {{"=196"}, {"", rep(80, char(196))}},
@@ -120,7 +143,10 @@ TEST_F(RendererTest, RuleReachingTheScrollPositionIsOnWindowRowZero) {
 }
 
 TEST_F(RendererTest, LineBreakRecordsBreakOncePerCharacter) {
-    struct Case { Lines page; Lines rows; };
+    struct Case {
+        Lines page;
+        Lines rows;
+    };
     const std::vector<Case> cases = {
         {{":2", "$a", "|", "$b"}, {"a", "b"}},
         {{":2", "$a", "|||", "$b"}, {"a", "", "", "b"}},
@@ -146,9 +172,9 @@ TEST_F(RendererTest, FieldsAndSubmitButtonsArePlacedWithoutAFitTest) {
     render({":2", "|", "$" + rep(79, 'a'), "?nm", "$" + rep(75, 'b'), "]sfx", "#4", "$z"});
     // The field at cursorX 474: last 8 characters of its value from x 476.
     EXPECT_EQ(rowText(1), rep(79, 'a') + "Abc");
-    EXPECT_TRUE(rectIs(476, 7, 494, 7, 15));   // top edge, one pixel above row 1
-    EXPECT_TRUE(rectIs(476, 7, 476, 15, 15));  // left edge
-    EXPECT_TRUE(rectIs(476, 15, 494, 15, 15)); // bottom edge
+    EXPECT_TRUE(rectIs(476, 7, 494, 7, 15));    // top edge, one pixel above row 1
+    EXPECT_TRUE(rectIs(476, 7, 476, 15, 15));   // left edge
+    EXPECT_TRUE(rectIs(476, 15, 494, 15, 15));  // bottom edge
     EXPECT_EQ(surfacePixel(490, 13), 2);
     const FieldEntry& f = page.fields[1][1];
     EXPECT_EQ(f.name, "nm");
@@ -202,7 +228,10 @@ TEST_F(RendererTest, ScrollingRedrawsAndClearsBelowTheEnd) {
 }
 
 TEST_F(RendererTest, EndOfPageClearsTheRestOfTheWindowOnly) {
-    struct Case { int breaks; int atEnd; };
+    struct Case {
+        int breaks;
+        int atEnd;
+    };
     for (const Case c : {Case{46, 1}, Case{47, 1}, Case{48, 0}}) {
         SCOPED_TRACE(c.breaks);
         fillRectangle(0, 0, 494, 429, kStale);
@@ -250,7 +279,12 @@ TEST_F(RendererTest, AFullWindowDropsTheRestOfTheRecordAndThePage) {
 }
 
 TEST_F(RendererTest, MissingOrEmptyPagesClearTheWindow) {
-    struct Case { const char* name; const char* location; const char* file; const char* bytes; };
+    struct Case {
+        const char* name;
+        const char* location;
+        const char* file;
+        const char* bytes;
+    };
     const std::vector<Case> cases = {
         {"missing", "nofile.vek", nullptr, nullptr},
         {"empty", "page.vek", "page.vek", ""},
@@ -277,7 +311,11 @@ TEST_F(RendererTest, MissingOrEmptyPagesClearTheWindow) {
 }
 
 TEST_F(RendererTest, LineEndsControlZAndByteOrderMark) {
-    struct Case { const char* name; std::string bytes; std::string row0; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string row0;
+    };
     const std::vector<Case> cases = {
         {"CR LF", "$ab\r\n$cd\r\n", "abcd"},
         {"no final line end", "$ab\n$cd", "abcd"},
@@ -306,7 +344,12 @@ TEST_F(RendererTest, AMillionCharacterWordEndsOnTheRowItShould) {
 // as it was, drawing it again after a change shows it empty in the page's
 // last fill colour, and neither touches anything outside the page window.
 TEST_F(RendererTest, DrawnAgainAPageThatEndsAboveTheWindowShowsEmpty) {
-    struct Case { const char* name; std::string bytes; bool again; int32_t inside; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool again;
+        int32_t inside;
+    };
     const Case cases[] = {
         {"scrolled past the end", "$short\n|\n", false, kStale},
         {"drawn again", "$short\n|\n", true, 0},
@@ -315,10 +358,16 @@ TEST_F(RendererTest, DrawnAgainAPageThatEndsAboveTheWindowShowsEmpty) {
     };
     for (const Case& c : cases) {
         fillRectangle(0, 0, 494, 429, kStale);
-        if (c.bytes.empty()) std::remove("page.vek"); else writeFile("page.vek", c.bytes);
+        if (c.bytes.empty())
+            std::remove("page.vek");
+        else
+            writeFile("page.vek", c.bytes);
         page.location = "page.vek";
         page.scrollRow = 32;
-        if (c.again) renderPageAgain(); else renderPage();
+        if (c.again)
+            renderPageAgain();
+        else
+            renderPage();
         EXPECT_EQ(surfacePixel(2, 0), c.inside) << c.name;
         EXPECT_EQ(surfacePixel(482, 383), c.inside) << c.name;
         EXPECT_EQ(surfacePixel(1, 100), kStale) << c.name;

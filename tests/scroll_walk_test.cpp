@@ -2,6 +2,8 @@
 // the top, one after another: the same pixels (stale ones included), the
 // same page state, the same fragment fetches, on pages made to catch a
 // pass taken up in the wrong place or with the wrong state.
+#include "document/scroll_walk.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,7 +13,6 @@
 
 #include "document/page_state.h"
 #include "document/renderer.h"
-#include "document/scroll_walk.h"
 #include "gfx/font.h"
 #include "gfx/headless.h"
 #include "gfx/surface.h"
@@ -54,13 +55,15 @@ Outcome outcome() {
     for (int i = 1; i <= kLinkCount; ++i) {
         const LinkEntry& l = page.links[i];
         if (l.kind != LinkKind::None)
-            s += "link " + std::to_string(l.x) + "," + std::to_string(l.row) + " " + l.target + "\n";
+            s +=
+                "link " + std::to_string(l.x) + "," + std::to_string(l.row) + " " + l.target + "\n";
     }
     for (int f = 1; f <= kFormCount; ++f) {
         s += "form " + std::to_string(page.forms[f].x) + "," + std::to_string(page.forms[f].row) +
              " " + page.forms[f].action + "\n";
         for (int k = 1; k <= kFieldsPerForm; ++k)
-            s += " field " + page.fields[f][k].name + " " + std::to_string(page.fields[f][k].row) + "\n";
+            s += " field " + page.fields[f][k].name + " " + std::to_string(page.fields[f][k].row) +
+                 "\n";
     }
     for (int n = 1; n <= kIncludeCount; ++n) s += "include " + page.includes[n].location + "\n";
     o.fetched = fetched;
@@ -94,9 +97,34 @@ Outcome walkDown(const std::string& bytes, int32_t rows) {
 // colours that outlive a pass, fragments, and records that cross windows.
 std::string randomPage(uint32_t seed) {
     static const std::vector<std::string> records = {
-        "|", "|||", "$short text ", "$" + rep(70, "long words "), "_link>t", "^dl>t", "?f", "]",
-        "[form>a", "\"frag", "\"other", "\"third", "\"fourth", "\"fifth", "c65", "#", "#12", ":",
-        ":3", "F", "F14", "B", "B1", "=", "=196", "~5>x", "$" + rep(90, "x"), "_" + rep(85, "y") + ">z",
+        "|",
+        "|||",
+        "$short text ",
+        "$" + rep(70, "long words "),
+        "_link>t",
+        "^dl>t",
+        "?f",
+        "]",
+        "[form>a",
+        "\"frag",
+        "\"other",
+        "\"third",
+        "\"fourth",
+        "\"fifth",
+        "c65",
+        "#",
+        "#12",
+        ":",
+        ":3",
+        "F",
+        "F14",
+        "B",
+        "B1",
+        "=",
+        "=196",
+        "~5>x",
+        "$" + rep(90, "x"),
+        "_" + rep(85, "y") + ">z",
     };
     std::string page;
     const int count = 30 + int(seed % 5) * 60;

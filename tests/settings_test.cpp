@@ -1,13 +1,14 @@
 // The settings file under browsers that save their home at the same time:
 // whoever reads it meanwhile finds one whole line, never a mix.
-#include <gtest/gtest.h>
+#include "app/settings.h"
 
-#include <set>
-#include <string>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/settings.h"
+#include <set>
+#include <string>
+
 #include "tests/test_files.h"
 #include "tests/work_dir.h"
 

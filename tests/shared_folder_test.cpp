@@ -1,15 +1,16 @@
 // Several browsers in one folder: each holds a set of fetch files of its
 // own, and what a killed one left is removed by a later start.
-#include <gtest/gtest.h>
+#include "app/shared_folder.h"
 
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
+#include <gtest/gtest.h>
 #include <sys/file.h>
-#include <string>
 #include <unistd.h>
 
-#include "app/shared_folder.h"
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include "tests/test_files.h"
 #include "tests/work_dir.h"
 
@@ -88,7 +89,10 @@ TEST(SharedFolder, ALaterStartRemovesThePrivateFoldersOfKilledBrowsers) {
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     removeFreePrivateFolders();
     ::close(held);
-    if (old) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
+    if (old)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
     EXPECT_FALSE(fs::exists("nuva-pages-dead"));
     EXPECT_TRUE(fs::exists("nuva-pages-live/VEKT00.VEK"));
     EXPECT_TRUE(fs::exists("nuva-pages-new/VEKT00.VEK"));

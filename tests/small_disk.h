@@ -1,10 +1,11 @@
 // A small tmpfs mounted on a folder for one test, so that a full disk is a
 // real one; it needs the right to mount, which a test run as root has.
 #pragma once
+#include <sys/mount.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <sys/mount.h>
 
 class SmallDisk {
 public:

@@ -1,17 +1,18 @@
 // A browser ended by a signal removes the fetch files of its own, as one
 // that exits does: a numbered set in SYS/, or its private folder in TMPDIR.
 // Each case runs in a child process, which the signal ends.
+#include "base/sudden_exit.h"
+
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "app/shared_folder.h"
-#include "base/sudden_exit.h"
 #include "document/fetch_files.h"
 #include "tests/test_files.h"
 #include "tests/work_dir.h"

@@ -1,20 +1,25 @@
 // The drawing surface: clipping, colours, the changed rows, a window that
 // would not open, and the PNG writer.
+#include "gfx/surface.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
+
 #include "gfx/headless.h"
 #include "gfx/palette.h"
 #include "gfx/png.h"
-#include "gfx/surface.h"
 #include "gfx/surface_internal.h"
 #include "read_png.h"
 
 namespace {
 
-struct Rect { int left, top, right, bottom; };
+struct Rect {
+    int left, top, right, bottom;
+};
 
 class SurfaceTest : public ::testing::Test {
 protected:
@@ -49,7 +54,10 @@ TEST_F(SurfaceTest, OpensAllBlackAtTheAskedSize) {
     EXPECT_EQ(paintedCount(), 0);
 }
 
-struct FillCase { int x1, y1, x2, y2; Rect expected; };
+struct FillCase {
+    int x1, y1, x2, y2;
+    Rect expected;
+};
 
 class FillRectangleTest : public SurfaceTest, public ::testing::WithParamInterface<FillCase> {};
 
@@ -61,14 +69,14 @@ TEST_P(FillRectangleTest, FillsExactlyTheClippedRectangle) {
     EXPECT_EQ(paintedCount(), (r.right - r.left + 1) * (r.bottom - r.top + 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Corners, FillRectangleTest, ::testing::Values(
-    FillCase{1, 7, 3, 9, {1, 7, 3, 9}},
-    FillCase{3, 9, 1, 7, {1, 7, 3, 9}},
-    FillCase{3, 7, 1, 9, {1, 7, 3, 9}},
-    FillCase{5, 5, 5, 5, {5, 5, 5, 5}},
-    FillCase{0, 0, 639, 479, {0, 0, 494, 429}},
-    FillCase{-20, -20, 2, 1, {0, 0, 2, 1}},
-    FillCase{490, 420, 600, 500, {490, 420, 494, 429}}));
+INSTANTIATE_TEST_SUITE_P(Corners, FillRectangleTest,
+                         ::testing::Values(FillCase{1, 7, 3, 9, {1, 7, 3, 9}},
+                                           FillCase{3, 9, 1, 7, {1, 7, 3, 9}},
+                                           FillCase{3, 7, 1, 9, {1, 7, 3, 9}},
+                                           FillCase{5, 5, 5, 5, {5, 5, 5, 5}},
+                                           FillCase{0, 0, 639, 479, {0, 0, 494, 429}},
+                                           FillCase{-20, -20, 2, 1, {0, 0, 2, 1}},
+                                           FillCase{490, 420, 600, 500, {490, 420, 494, 429}}));
 
 TEST_F(SurfaceTest, ShapesWhollyOutsideDrawNothing) {
     fillRectangle(-10, -10, -1, -1, 7);
@@ -105,7 +113,11 @@ TEST_F(SurfaceTest, OutlineCornersInEitherOrderAndEdgesClippedAlongTheirLength) 
     EXPECT_EQ(paintedCount(), 11 + 11 + 2);
 }
 
-struct LineCase { int x1, y1, x2, y2; Rect expected; bool none; };
+struct LineCase {
+    int x1, y1, x2, y2;
+    Rect expected;
+    bool none;
+};
 
 class StraightLineTest : public SurfaceTest, public ::testing::WithParamInterface<LineCase> {};
 
@@ -121,15 +133,15 @@ TEST_P(StraightLineTest, CoversEveryPixelBetweenTheEnds) {
     EXPECT_EQ(paintedCount(), (r.right - r.left + 1) * (r.bottom - r.top + 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Clipping, StraightLineTest, ::testing::Values(
-    LineCase{-5, 0, 5, 0, {0, 0, 5, 0}, false},
-    LineCase{5, 0, -5, 0, {0, 0, 5, 0}, false},
-    LineCase{10, -1, 20, -1, {}, true},
-    LineCase{10, 430, 20, 430, {}, true},
-    LineCase{100, 7, 100, 3, {100, 3, 100, 7}, false},
-    LineCase{494, -9, 494, 1000, {494, 0, 494, 429}, false},
-    LineCase{495, 0, 495, 10, {}, true},
-    LineCase{7, 7, 7, 7, {7, 7, 7, 7}, false}));
+INSTANTIATE_TEST_SUITE_P(Clipping, StraightLineTest,
+                         ::testing::Values(LineCase{-5, 0, 5, 0, {0, 0, 5, 0}, false},
+                                           LineCase{5, 0, -5, 0, {0, 0, 5, 0}, false},
+                                           LineCase{10, -1, 20, -1, {}, true},
+                                           LineCase{10, 430, 20, 430, {}, true},
+                                           LineCase{100, 7, 100, 3, {100, 3, 100, 7}, false},
+                                           LineCase{494, -9, 494, 1000, {494, 0, 494, 429}, false},
+                                           LineCase{495, 0, 495, 10, {}, true},
+                                           LineCase{7, 7, 7, 7, {7, 7, 7, 7}, false}));
 
 // One pixel per step along the longer axis, both ends included.
 TEST_F(SurfaceTest, SlopedLineTakesOnePixelPerStepAlongItsLongerAxis) {
@@ -157,7 +169,11 @@ TEST_F(SurfaceTest, SetPixelOutsideTheSurfaceChangesNothing) {
     EXPECT_EQ(surfacePixel(495, 429), 0);
 }
 
-struct ColourCase { int32_t colour; uint8_t stored; Rgb shown; };
+struct ColourCase {
+    int32_t colour;
+    uint8_t stored;
+    Rgb shown;
+};
 
 class ColourTest : public SurfaceTest, public ::testing::WithParamInterface<ColourCase> {};
 
@@ -175,15 +191,12 @@ TEST_P(ColourTest, KeepsOnlyTheLowEightBits) {
     EXPECT_EQ(shown.b, c.shown.b);
 }
 
-INSTANTIATE_TEST_SUITE_P(Numbers, ColourTest, ::testing::Values(
-    ColourCase{15, 15, {255, 255, 255}},
-    ColourCase{271, 15, {255, 255, 255}},
-    ColourCase{16, 16, {0, 0, 0}},
-    ColourCase{-1, 255, {0, 0, 0}},
-    ColourCase{-250, 6, {170, 85, 0}},
-    ColourCase{1, 1, {0, 0, 170}},
-    ColourCase{8, 8, {85, 85, 85}},
-    ColourCase{12, 12, {255, 85, 85}}));
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, ColourTest,
+    ::testing::Values(ColourCase{15, 15, {255, 255, 255}}, ColourCase{271, 15, {255, 255, 255}},
+                      ColourCase{16, 16, {0, 0, 0}}, ColourCase{-1, 255, {0, 0, 0}},
+                      ColourCase{-250, 6, {170, 85, 0}}, ColourCase{1, 1, {0, 0, 170}},
+                      ColourCase{8, 8, {85, 85, 85}}, ColourCase{12, 12, {255, 85, 85}}));
 
 TEST_F(SurfaceTest, ChangedRowsAreRecordedOnceEach) {
     SurfaceBuffer& s = surfaceBuffer();

@@ -1,9 +1,8 @@
 // Stopping transfers with Escape: the real wget against a server that
 // accepts and never answers, and the event loop over a page whose
 // fragments and timed refresh would otherwise fetch for ever.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -16,13 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "actions/navigate.h"
 #include "app/browser.h"
 #include "base/timer.h"
 #include "document/page_state.h"
 #include "gfx/font.h"
 #include "gfx/headless.h"
 #include "gfx/surface.h"
-#include "actions/navigate.h"
 #include "net/transfer.h"
 #include "tests/test_files.h"
 #include "tests/work_dir.h"
@@ -88,7 +87,8 @@ TEST_F(TransferStopTest, EscapeEndsWgetOnASilentServerAtOnceAndLeavesNothing) {
     ASSERT_EQ(listen(listener, 8), 0);
     socklen_t length = sizeof address;
     getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/never";
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/never";
 
     // Escape comes once wget runs: its settings folder is there.
     std::thread reader([this] {
@@ -152,8 +152,8 @@ TEST_F(TransferStopTest, TapStopsThePassAndItsRefreshButNotTheLoopOrLaterPasses)
     tapDuringFetch = true;
     headlessOnPoll([](int poll) {
         tapDuringFetch = poll < 2;
-        if (poll == 1) setFakeClock(1001.0);       // the refresh falls due
-        if (poll == 2) setFakeClock(1005.0);       // long past it
+        if (poll == 1) setFakeClock(1001.0);                       // the refresh falls due
+        if (poll == 2) setFakeClock(1005.0);                       // long past it
         if (poll == 3) headlessSetMouse(MouseState{10, 3, 0, 1});  // on "Next"
         if (poll == 4) headlessSetMouse(MouseState{10, 3, 0, 0});
         if (poll >= 5) headlessSetKeyDown(kEscape, true);
@@ -189,7 +189,8 @@ TEST_F(TransferStopTest, EscapeTypedInTheAddressBarIsNoStop) {
     setTransferFunction(fakeTransfer);
     fetched.clear();
     headlessOnPoll([](int poll) {
-        if (poll == 1 || poll == 2) headlessSetMouse(MouseState{100, 424, 0, 1});  // the address bar
+        if (poll == 1 || poll == 2)
+            headlessSetMouse(MouseState{100, 424, 0, 1});  // the address bar
         if (poll == 2) tapEscape();
         if (poll == 3) headlessSetMouse(MouseState{100, 424, 0, 0});
         if (poll == 4) headlessSetMouse(MouseState{52, 402, 0, 1});  // Home

@@ -1,13 +1,14 @@
 // The user folder an installed nuva runs in: made and stocked on first start,
 // the user's settings and files kept afterwards, assets replaced only by a
 // newer version's, and a clear refusal when it cannot be used.
+#include "app/user_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "app/user_folder.h"
 #include "tests/small_disk.h"
 #include "tests/test_files.h"
 #include "tests/work_dir.h"
@@ -45,7 +46,8 @@ protected:
 TEST_F(UserFolder, FirstStartCopiesTheAssetsAndNamesTheWelcomePage) {
     installAssets(assets, "3.0", "new");
     ASSERT_TRUE(prepared(assets.string(), folder.string(), error)) << error;
-    for (const char* name : {"SYS/VERSION", "SYS/FONT.DAT", "SYS/home.f5i", "welcome.vek", "demo/text.vek"})
+    for (const char* name :
+         {"SYS/VERSION", "SYS/FONT.DAT", "SYS/home.f5i", "welcome.vek", "demo/text.vek"})
         EXPECT_EQ(readFile(folder / name), readFile(assets / name)) << name;
     EXPECT_EQ(readFile(folder / "SYS/VEK.INI"), std::string(kWelcomePage) + "\r\n");
     EXPECT_FALSE(fs::exists(assets / "SYS/VEK.INI")) << "the installed tree must stay as installed";
@@ -69,9 +71,9 @@ TEST_F(UserFolder, OnlyNewerAssetsReplaceOlderOnesAndNeverTheSettings) {
         const char* had;  // "" for a folder without a version stamp
         bool replaced;
     } cases[] = {
-        {"3.1", "3.0", true},   {"3.10", "3.9", true}, {"3.0.1", "3.0", true},
-        {"3.0", "", true},      {"3.0", "3.0", false}, {"3", "3.0", false},
-        {"2.9", "3.0", false},  {"3.0", "3.0x", false},
+        {"3.1", "3.0", true},  {"3.10", "3.9", true},  {"3.0.1", "3.0", true},
+        {"3.0", "", true},     {"3.0", "3.0", false},  {"3", "3.0", false},
+        {"2.9", "3.0", false}, {"3.0", "3.0x", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.installed) + " over " + c.had);
@@ -140,10 +142,16 @@ public:
         const char* old = std::getenv(name);
         had_ = old != nullptr;
         if (had_) old_ = old;
-        if (value) setenv(name, value, 1); else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
-        if (had_) setenv(name_, old_.c_str(), 1); else unsetenv(name_);
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
 private:
@@ -165,7 +173,8 @@ TEST(UserFolderPath, FollowsXdgDataHomeThenHome) {
         {nullptr, nullptr, ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.data ? c.data : "(unset)") + ", " + (c.home ? c.home : "(unset)"));
+        SCOPED_TRACE(std::string(c.data ? c.data : "(unset)") + ", " +
+                     (c.home ? c.home : "(unset)"));
         ScopedEnv data("XDG_DATA_HOME", c.data), home("HOME", c.home);
         EXPECT_EQ(userFolderPath(), c.expected);
     }
@@ -187,7 +196,8 @@ TEST_F(UserFolder, SettingsFileIsRepairedOnlyWhenItHoldsNothing) {
         {"unreadable: a link to nothing",
          [](const fs::path& s) { fs::create_symlink("nowhere/VEK.INI", s); }, "welcome"},
         {"a blank home", [](const fs::path& s) { writeFile(s, "\r\n"); }, "\r\n"},
-        {"the user's home", [](const fs::path& s) { writeFile(s, "mine.vek\r\n"); }, "mine.vek\r\n"},
+        {"the user's home", [](const fs::path& s) { writeFile(s, "mine.vek\r\n"); },
+         "mine.vek\r\n"},
         {"a folder", [](const fs::path& s) { fs::create_directory(s); }, nullptr},
     };
     installAssets(assets, "3.0", "new");

@@ -1,29 +1,51 @@
 // Zoom: which zoom the environment asks for, and the PNG writer drawing
 // every surface pixel as a block.
+#include "gfx/zoom.h"
+
 #include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
+
 #include "gfx/headless.h"
 #include "gfx/palette.h"
 #include "gfx/png.h"
 #include "gfx/surface.h"
-#include "gfx/zoom.h"
 #include "read_png.h"
 #include "work_dir.h"
 
 namespace {
 
 TEST(ZoomFromEnvironment, NuvaZoomDecidesWhenSetAndTheDesktopScaleOtherwise) {
-    struct Case { const char* nuvaZoom; const char* gdkScale; int zoom; };
+    struct Case {
+        const char* nuvaZoom;
+        const char* gdkScale;
+        int zoom;
+    };
     const Case cases[] = {
-        {"2", nullptr, 2},     {"8", nullptr, 8},     {"1", nullptr, 1},   {"08", nullptr, 8},
-        {"9", nullptr, 1},     {"0", nullptr, 1},     {"x", nullptr, 1},   {"2.5", nullptr, 1},
-        {"", nullptr, 1},      {"-2", nullptr, 1},    {" 2", nullptr, 1},  {"2x", nullptr, 1},
+        {"2", nullptr, 2},
+        {"8", nullptr, 8},
+        {"1", nullptr, 1},
+        {"08", nullptr, 8},
+        {"9", nullptr, 1},
+        {"0", nullptr, 1},
+        {"x", nullptr, 1},
+        {"2.5", nullptr, 1},
+        {"", nullptr, 1},
+        {"-2", nullptr, 1},
+        {" 2", nullptr, 1},
+        {"2x", nullptr, 1},
         {"99999999999", nullptr, 1},
         // Set at all, NUVA_ZOOM decides, even when it names no zoom.
-        {"1", "2", 1},         {"3", "2", 3},         {"x", "2", 1},       {"", "2", 1},
+        {"1", "2", 1},
+        {"3", "2", 3},
+        {"x", "2", 1},
+        {"", "2", 1},
         // Unset, the desktop's scale counts by the same rule.
-        {nullptr, "2", 2},     {nullptr, "8", 8},     {nullptr, "9", 1},   {nullptr, "1.5", 1},
+        {nullptr, "2", 2},
+        {nullptr, "8", 8},
+        {nullptr, "9", 1},
+        {nullptr, "1.5", 1},
         {nullptr, "", 1},
         // Neither set: the desktop's text resolution decides.
         {nullptr, nullptr, 0},
@@ -36,13 +58,16 @@ TEST(ZoomFromEnvironment, NuvaZoomDecidesWhenSetAndTheDesktopScaleOtherwise) {
 }
 
 TEST(ZoomFromResources, XftDpiOverNinetySixToTheNearest) {
-    struct Case { std::string resources; int zoom; };
+    struct Case {
+        std::string resources;
+        int zoom;
+    };
     const Case cases[] = {
         {"Xft.dpi:\t192\n", 2},
         {"Xft.antialias:\t1\nXft.dpi:\t288\nXft.hinting:\t1\n", 3},
         {"Xft.dpi: 96", 1},
-        {"Xft.dpi:\t120\n", 1},    // 1.25
-        {"Xft.dpi:\t144\n", 2},    // 1.5: halves up
+        {"Xft.dpi:\t120\n", 1},  // 1.25
+        {"Xft.dpi:\t144\n", 2},  // 1.5: halves up
         {"Xft.dpi:\t143.9\n", 1},
         {"Xft.dpi:\t168\n", 2},
         {"  Xft.dpi  :  384\n", 4},
@@ -59,15 +84,17 @@ TEST(ZoomFromResources, XftDpiOverNinetySixToTheNearest) {
 }
 
 TEST(ZoomThatFits, TheLargestZoomWhoseWindowFitsTheUsableArea) {
-    struct Case { int zoom, width, height, usableWidth, usableHeight, fits; };
+    struct Case {
+        int zoom, width, height, usableWidth, usableHeight, fits;
+    };
     const Case cases[] = {
         {8, 495, 430, 1280, 1024, 2},
         {2, 495, 430, 1280, 1024, 2},
-        {3, 495, 430, 1485, 1290, 3},   // exactly the usable area
+        {3, 495, 430, 1485, 1290, 3},  // exactly the usable area
         {3, 495, 430, 1484, 1290, 2},
         {3, 495, 430, 1485, 1289, 2},
         {4, 640, 480, 1920, 1440, 3},
-        {1, 495, 430, 320, 200, 1},     // nothing fits: 1, as small as it gets
+        {1, 495, 430, 320, 200, 1},  // nothing fits: 1, as small as it gets
         {5, 495, 430, 0, 0, 1},
     };
     for (const Case& c : cases)

@@ -9,7 +9,7 @@
 #     git ls-files '*.cpp' '*.h' | xargs clang-format -i
 # and set FORMATTED=yes below in the same commit: until then the check only
 # says so and passes, so that the tree is never half formatted by hand.
-FORMATTED=no
+FORMATTED=yes
 
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 cd "$root" || exit 2

@@ -3,6 +3,7 @@
 // can: xdotool's windowclose destroys the window instead of asking.
 // Usage: send_close WINDOW-ID (decimal or 0x hex), on the display in DISPLAY.
 #include <X11/Xlib.h>
+
 #include <cstdio>
 #include <cstdlib>
 
