@@ -29,6 +29,7 @@
 #include "gfx/headless.h"
 #include "gfx/surface.h"
 #include "net/transfer.h"
+#include "tests/loopback.h"
 #include "tests/test_files.h"
 #include "tests/test_font.h"
 #include "tests/work_dir.h"
@@ -58,15 +59,10 @@ struct LoopbackServer {
     std::thread worker;
 
     void start(bool answering) {
-        listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        ASSERT_EQ(listen(listener, 8), 0);
-        socklen_t length = sizeof address;
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
+        const LoopbackPort bound = bindLoopback(true);
+        ASSERT_NE(bound.port, 0);
+        listener = bound.fd;
+        port = bound.port;
         if (answering) worker = std::thread([this] { serve(); });
     }
     void stop() {
@@ -272,15 +268,10 @@ TEST_F(RealDownloadTest, AFailedDownloadLeavesNoFileAndSaysWhy) {
     server.start(true);
     // Bound and never listening: every connection to it is refused, and
     // no other program can take the port meanwhile.
-    const int closedPort = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(closedPort, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    getsockname(closedPort, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string refused =
-        "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/r.bin";
+    const LoopbackPort closed = bindLoopback(false);
+    ASSERT_NE(closed.port, 0);
+    const int closedPort = closed.fd;
+    const std::string refused = loopbackUrl(closed, "/r.bin");
 
     struct Case {
         std::string target, name, failure;

@@ -23,6 +23,7 @@
 #include "gfx/headless.h"
 #include "gfx/surface.h"
 #include "net/transfer.h"
+#include "tests/loopback.h"
 #include "tests/test_files.h"
 #include "tests/work_dir.h"
 
@@ -79,16 +80,10 @@ protected:
 
 TEST_F(TransferStopTest, EscapeEndsWgetOnASilentServerAtOnceAndLeavesNothing) {
     // Listening only: the kernel completes the connection, nobody answers.
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 8), 0);
-    socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string url =
-        "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/never";
+    const LoopbackPort silent = bindLoopback(true);
+    ASSERT_NE(silent.port, 0);
+    const int listener = silent.fd;
+    const std::string url = loopbackUrl(silent, "/never");
 
     // Escape comes once wget runs: its settings folder is there.
     std::thread reader([this] {
