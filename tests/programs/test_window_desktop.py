@@ -32,13 +32,10 @@ class Desktop(winlib.ProgramTest):
         super().tearDown()
 
     def shot(self, *args):
-        return winlib.shot(self.workdir(PAGES, ini="home.vek"), args)
+        return self.shot_of(PAGES, *args)
 
     def start_home(self):
-        r = self.start((), self.workdir(PAGES, ini="home.vek"))
-        r.wait_window()
-        r.wait_screen(pictures.matches(self.shot("home.vek")), what="the home page")
-        return r
+        return self.start_on_home(PAGES)
 
     def wheel(self, r, button, notches):
         """Notches in one burst, as fast as xdotool sends them."""

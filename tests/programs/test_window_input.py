@@ -18,13 +18,10 @@ GO = (358, 424)
 
 class WindowInput(winlib.ProgramTest):
     def shot(self, *args):
-        return winlib.shot(self.workdir(PAGES, ini="home.vek"), args)
+        return self.shot_of(PAGES, *args)
 
     def start_home(self):
-        r = self.start((), self.workdir(PAGES, ini="home.vek"))
-        r.wait_window()
-        r.wait_screen(pictures.matches(self.shot("home.vek")), what="the home page")
-        return r
+        return self.start_on_home(PAGES)
 
     def assert_stays(self, r, expected, seconds, what):
         """The screen matches now and still after `seconds`."""

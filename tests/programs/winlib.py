@@ -16,6 +16,7 @@ import tempfile
 import time
 import unittest
 
+import pictures
 from pictures import parse_xwd, read_png, save_failure
 
 SOURCE_DIR = os.environ.get("NUVA_SOURCE_DIR",
@@ -348,6 +349,19 @@ class ProgramTest(unittest.TestCase):
     def start(self, args=(), cwd=None, name="nuva", env=None):
         r = Running(self.xvfb, [program(name)] + list(args), cwd or self.workdir(), env)
         self._running.append(r)
+        return r
+
+    def shot_of(self, pages, *args):
+        """nuva-shot's picture for `args` in a folder of `pages` whose home
+        is home.vek."""
+        return shot(self.workdir(pages, ini="home.vek"), args)
+
+    def start_on_home(self, pages):
+        """NUVA in a folder of `pages` whose home is home.vek, once its
+        window shows that page as nuva-shot draws it."""
+        r = self.start((), self.workdir(pages, ini="home.vek"))
+        r.wait_window()
+        r.wait_screen(pictures.matches(self.shot_of(pages, "home.vek")), what="the home page")
         return r
 
 
