@@ -104,18 +104,22 @@ class TwoWindowsInOneFolder(winlib.ProgramTest):
         return winlib.shot(self.workdir(), list(options) + [url],
                            out=os.path.join(self.workdir(), "expected.png"))
 
-    def test_each_window_keeps_its_own_page_and_fragments(self):
-        a, b = self.server.url("a.vek"), self.server.url("b.vek")
+    def two_windows(self, a, b):
+        """Two windows in one folder, side by side, on pages a and b."""
         work = self.workdir()
         first = self.start_in(work, a)
         own_window(first)
         self.place(first, 0)
         first.wait_screen(pictures.matches(self.expected(a)), timeout=10, what="the first page")
-
         second = self.start_in(work, b)
         own_window(second)
         self.place(second, 520)
         second.wait_screen(pictures.matches(self.expected(b)), timeout=10, what="the second page")
+        return work, first, second
+
+    def test_each_window_keeps_its_own_page_and_fragments(self):
+        a, b = self.server.url("a.vek"), self.server.url("b.vek")
+        work, first, second = self.two_windows(a, b)
 
         # nuva-shot in the same folder fetches into names of its own too.
         winlib.shot(work, [b], out=os.path.join(self.workdir(), "b.png"))
@@ -142,15 +146,7 @@ class TwoWindowsInOneFolder(winlib.ProgramTest):
 
     def test_files_of_a_killed_window_are_removed_by_a_later_start(self):
         a, b = self.server.url("a.vek"), self.server.url("b.vek")
-        work = self.workdir()
-        first = self.start_in(work, a)
-        own_window(first)
-        self.place(first, 0)
-        first.wait_screen(pictures.matches(self.expected(a)), timeout=10, what="the first page")
-        second = self.start_in(work, b)
-        own_window(second)
-        self.place(second, 520)
-        second.wait_screen(pictures.matches(self.expected(b)), timeout=10, what="the second page")
+        work, first, second = self.two_windows(a, b)
         left = sorted(glob.glob(os.path.join(work, "SYS", "VEKT0?-1.VEK")))
         self.assertEqual(len(left), 2, "the second window's page and fragment")
         second.kill()
