@@ -89,5 +89,8 @@ std::string editField(int x1, int y, int x2, const std::string& text, int32_t fi
         middleWasDown = middleDown;
         if (key.empty()) waitForInput(kUntilInput);
     }
+    // Escape pressed while typing is no stop: the click that ends the edit
+    // may still fetch in the same pass.
+    clearStopRequest();
     return edited;
 }

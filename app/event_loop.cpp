@@ -65,9 +65,6 @@ void editFormField(FieldEntry& field) {
     const IntRect box = fieldBox(field.x, field.row);
     field.value = editField(int(box.left), int(box.top), int(box.right), field.value,
                             field.fillColour, field.textColour);
-    // Escape pressed while typing is no stop: the click that ends the edit
-    // may still fetch in this pass.
-    clearStopRequest();
     // The text stays where the entry box showed it; the renderer's own
     // drawing of the field comes back with the next pass.
     fillBox(box, field.fillColour);
@@ -107,7 +104,6 @@ void dispatchClickToControls() {
         const IntRect& frame = kAddressBar.outline;
         page.addressText =
             editField(int(frame.left), int(frame.top), int(frame.right), page.addressText, 7, 0);
-        clearStopRequest();  // as after a field's edit
         page.refreshAt = 0;
         outlineControl(kAddressBar, kOutlineColour);
     }

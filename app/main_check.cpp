@@ -139,9 +139,7 @@ bool addRemoteFindings(const std::vector<RemoteTargets>& remote, std::vector<Pag
             for (int64_t line : lines)
                 findings.push_back(remoteFinding(line, target, failed->second));
         }
-        std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
-            return a.line != b.line ? a.line < b.line : a.kind < b.kind;
-        });
+        sortFindings(findings);
     }
     return true;
 }

@@ -54,16 +54,13 @@ std::string reasonFor(int error, const std::string& path) {
     default: return std::strerror(error);
     }
 }
-}  // namespace
 
-std::string readHomeSetting() {
-    FileHandle settings;
-    openFile(settings, kSettingsFile, FileMode::Input);
-    std::string home = readWholeTextField(settings);
-    closeFile(settings);
-    return home;
-}
-
+// The line that keeps `location` so that reading it back gives it whole:
+// the location as it is whenever that reads back unchanged (so an ordinary
+// location is written as it always was), else between double quotes, which
+// keep commas and leading blanks. False when neither reads back whole: a
+// location that needs the quotes but holds a double quote itself, or one
+// holding a line end or the end-of-text byte.
 bool homeSettingLine(const std::string& location, std::string& line) {
     if (holdsLineEnd(location)) return false;
     const bool readsAsItIs = location.find(',') == std::string::npos &&
@@ -75,6 +72,15 @@ bool homeSettingLine(const std::string& location, std::string& line) {
     if (location.find('"') != std::string::npos) return false;
     line = "\"" + location + "\"";
     return true;
+}
+}  // namespace
+
+std::string readHomeSetting() {
+    FileHandle settings;
+    openFile(settings, kSettingsFile, FileMode::Input);
+    std::string home = readWholeTextField(settings);
+    closeFile(settings);
+    return home;
 }
 
 std::string writeHomeSetting(const std::string& path, const std::string& location, int* error) {

@@ -36,7 +36,8 @@ int lockSet(int set, bool create) {
 }
 
 void removeSetFiles(int set) {
-    for (int number = 0; number <= 4; ++number) ::unlink(fetchSetFile(set, number).c_str());
+    for (int number = 0; number <= kLastFetchFile; ++number)
+        ::unlink(fetchSetFile(set, number).c_str());
 }
 
 int ownSet = -1;
@@ -99,8 +100,8 @@ void removeOnSuddenExit(const std::string& file) {
 void removeFolderOnSuddenExit(const std::string& folder) {
     addSuddenExitStep(removeSuddenly);
     for (const char* name : {"lock", "problem.vek"}) removeOnSuddenExit(folder + "/" + name);
-    for (int number = 0; number <= 4; ++number)
-        removeOnSuddenExit(folder + "/VEKT0" + decimalText(number) + ".VEK");
+    for (int number = 0; number <= kLastFetchFile; ++number)
+        removeOnSuddenExit(fetchFileName(folder + "/VEKT", number, ".VEK"));
     if (keepName(folder, suddenFolder)) suddenFolderKnown = true;
 }
 
@@ -126,7 +127,7 @@ void releaseAtExit() {
 }  // namespace
 
 std::string fetchSetFile(int set, int number) {
-    return "SYS/VEKT0" + decimalText(number) + setSuffix(set);
+    return fetchFileName("SYS/VEKT", number, setSuffix(set));
 }
 
 int takeFetchSet(int& lockFd) {
@@ -194,7 +195,7 @@ void claimFetchFiles() {
     if (ownSet >= 0) {
         removeFreeFetchSets(ownSet);
         // The first set's files stay, as at exit.
-        for (int number = 0; ownSet > 0 && number <= 4; ++number)
+        for (int number = 0; ownSet > 0 && number <= kLastFetchFile; ++number)
             removeOnSuddenExit(fetchSetFile(ownSet, number));
         setFetchFileNames("SYS/VEKT", setSuffix(ownSet));
     } else if (!privateFolder().empty()) {

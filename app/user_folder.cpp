@@ -75,15 +75,22 @@ bool copyBytes(const fs::path& from, const fs::path& to, std::error_code& ec) {
     }
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
                            info.st_mode & 0777);
+    if (out < 0) {
+        // Said before anything else can change errno: a full disk or a
+        // read-only folder must be named as such.
+        ec = lastError();
+        ::close(in);
+        return false;
+    }
     char buffer[65536];
     errno = 0;
-    ssize_t got = out < 0 ? -1 : 0;
-    while (out >= 0 && (got = ::read(in, buffer, sizeof buffer)) != 0) {
+    ssize_t got = 0;
+    while ((got = ::read(in, buffer, sizeof buffer)) != 0) {
         if (got < 0 && errno == EINTR) continue;
         if (got < 0 || !writeAllTo(out, std::string_view(buffer, size_t(got)))) break;
     }
     if (got != 0 || ::fsync(out) != 0) ec = lastError();
-    if (out >= 0 && ::close(out) != 0 && !ec) ec = lastError();
+    if (::close(out) != 0 && !ec) ec = lastError();
     ::close(in);
     return !ec;
 }

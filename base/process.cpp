@@ -77,7 +77,9 @@ bool hasEnded(pid_t pid, bool block) {
 }
 
 int reap(pid_t pid) {
-    runningChild = 0;
+    // Only if it is still ours: several threads may each run a program.
+    pid_t mine = pid;
+    runningChild.compare_exchange_strong(mine, 0);
     return waitBlocking(pid);
 }
 
@@ -188,9 +190,15 @@ int runProgram(const ProgramRun& run) {
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return kProgramFailed;
     const pid_t parent = getpid();
+    // No signal until the child has set back the usual dispositions: a
+    // handler of ours run in the child would clean up our files.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
     const pid_t pid = fork();
     if (pid == 0)
         becomeProgram(path.c_str(), argv.data(), envp.data(), run.fileSizeLimit, parent, report[1]);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     close(report[1]);
     if (pid < 0) {
         close(report[0]);

@@ -32,6 +32,7 @@ constexpr int kProgramStopped = -2;
 // The program ends with the thread that started it, however that ends.
 int runProgram(const ProgramRun& run);
 
-// Kills the program runProgram is waiting for, if any. Safe in a signal
-// handler and from any thread: for a process that must end at once.
+// Kills the program runProgram is waiting for, if any (with several runs at
+// once on several threads, the one started last). Safe in a signal handler
+// and from any thread: for a process that must end at once.
 void killRunningProgram();

@@ -221,11 +221,12 @@ void wholeSite() {
         writeFile("site/part/" + std::to_string(n) + ".vek", text);
     }
     const std::string command = std::string(NUVA_CHECK_PROGRAM) + " site > site.out 2>&1";
-    double processor = 0;
+    // The best of three runs, for the wall time and the processor time alike.
+    double processor = 1e30;
     const double wall = bestOf(3, [&] {
-        processor = bestProcessorTime(1, RUSAGE_CHILDREN, [&] {
-            if (std::system(command.c_str()) != 0) std::puts("nuva-check over the site failed");
-        });
+        const double start = processorSeconds(RUSAGE_CHILDREN);
+        if (std::system(command.c_str()) != 0) std::puts("nuva-check over the site failed");
+        processor = std::min(processor, processorSeconds(RUSAGE_CHILDREN) - start);
     });
     std::printf(
         "nuva-check over a site of 1,000 pages of 200 rows: %.2f s (processor %.2f s; "

@@ -209,10 +209,13 @@ bool checkPage(const std::string& path, const CheckOptions& checkOptions,
     options = nullptr;
 
     finishPageNotes(run);
-    std::stable_sort(run.findings.begin(), run.findings.end(),
-                     [](const Finding& a, const Finding& b) {
-                         return a.line != b.line ? a.line < b.line : a.kind < b.kind;
-                     });
+    sortFindings(run.findings);
     findings = std::move(run.findings);
     return true;
+}
+
+void sortFindings(std::vector<Finding>& findings) {
+    std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
+        return a.line != b.line ? a.line < b.line : a.kind < b.kind;
+    });
 }

@@ -15,6 +15,10 @@ struct Finding {
     std::string message;
 };
 
+// Findings in the order they are reported: by line, then by kind, keeping
+// the order of equal ones.
+void sortFindings(std::vector<Finding>& findings);
+
 enum class CheckMode {
     // One layout of the whole page; each scroll position is drawn by a pass
     // taken up where that layout reaches the position's first row. Grows

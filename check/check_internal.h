@@ -66,8 +66,10 @@ struct CheckRun {
     // Where targets are looked for: the folder the browser will run in, and
     // the page's own; both absolute.
     std::string root, pageFolder;
-    std::string rootShown;                             // how messages name the root
-    std::map<std::string, std::string> localVerdicts;  // target -> problem, "" none
+    std::string rootShown;  // how messages name the root
+    // (how a target is used, the target) -> problem, "" none: a target that
+    // is fine for a link may be no good for a download.
+    std::map<std::pair<int, std::string>, std::string> localVerdicts;
     RemoteTargets* remote = nullptr;  // where remote targets are gathered, if anywhere
 };
 

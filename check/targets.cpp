@@ -97,9 +97,10 @@ void checkTarget(CheckRun& run, std::string_view targetText, TargetUse use) {
                "in a text record ('$'), or give an http:// location");
         return;
     }
-    auto known = run.localVerdicts.find(target);
+    const std::pair<int, std::string> key{int(use), target};
+    auto known = run.localVerdicts.find(key);
     if (known == run.localVerdicts.end())
-        known = run.localVerdicts.emplace(target, localTargetProblem(run, target, use)).first;
+        known = run.localVerdicts.emplace(key, localTargetProblem(run, target, use)).first;
     if (!known->second.empty()) report(run, run.line, kTargetMissing, known->second);
 }
 

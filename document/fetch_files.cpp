@@ -11,4 +11,8 @@ void setFetchFileNames(const std::string& prefix, const std::string& suffix) {
     nameSuffix = suffix;
 }
 
-std::string fetchFile(int number) { return namePrefix + "0" + decimalText(number) + nameSuffix; }
+std::string fetchFileName(const std::string& prefix, int number, const std::string& suffix) {
+    return prefix + "0" + decimalText(number) + suffix;
+}
+
+std::string fetchFile(int number) { return fetchFileName(namePrefix, number, nameSuffix); }

@@ -4,7 +4,13 @@
 #pragma once
 #include <string>
 
-// The names become prefix, "0", the number, suffix.
+#include "document/page_state.h"
+
+// The highest number: the page's file and one for each include slot.
+constexpr int kLastFetchFile = kIncludeCount;
+// A fetch file's name: prefix, "0", the number, suffix.
+std::string fetchFileName(const std::string& prefix, int number, const std::string& suffix);
+// The names this program's fetches use from now on.
 void setFetchFileNames(const std::string& prefix, const std::string& suffix);
 std::string fetchFile(int number);
 inline std::string fetchedPageFile() { return fetchFile(0); }

@@ -104,7 +104,7 @@ void forgetSettings() {
 }
 
 bool writeSettings() {
-    addSuddenExitStep(removeSettings);
+    addSuddenExitStep(removeSettings);  // once is kept: adding it again is a no-op
     return writeSettingsFile(browserSettings, &settingsMade);
 }
 

@@ -53,8 +53,8 @@ void setTransferFunction(TransferFunction transfer);
 
 // For a tool that says why a transfer failed (nuva-shot): while an observer
 // is set, wget writes its messages into `logPath`, and the observer is told
-// each transfer's output name, location and wget's exit status (-1 when it
-// could not be started or was stopped at the time-out). nullptr stops it.
+// each transfer's output name, location and runProgram's result for wget
+// (its exit status, kProgramFailed or kProgramStopped). nullptr stops it.
 using TransferObserver = void (*)(const std::string& outputName, const std::string& location,
                                   int status);
 void observeTransfers(TransferObserver observer, const std::string& logPath);

@@ -249,6 +249,8 @@ TEST(PageCheck, LocalTargetsAreReadFromTheFolderTheBrowserRunsIn) {
         {"site", "_x>http://h/p", -1, ""},
         {"site", "_x>" + top, -1, ""},
         {"site", "_x>/nowhere/page.vek", kTargetMissing, "names no file"},
+        // One target two ways: fine to follow, never to download.
+        {"site", "_x>top.vek\n^d>top.vek", kTargetMissing, "can never be downloaded"},
     };
     for (const TargetCase& c : table) {
         writeFile("site/sub/page.vek", c.record + "\n|\n");

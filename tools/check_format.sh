@@ -5,18 +5,11 @@
 #
 #     tools/check_format.sh [SOURCE_DIR]
 #
-# To format the tree (once, in a commit of its own), from its root:
-#     git ls-files '*.cpp' '*.h' | xargs clang-format -i
-# and set FORMATTED=yes below in the same commit: until then the check only
-# says so and passes, so that the tree is never half formatted by hand.
-FORMATTED=yes
+# To format files it names, from the tree's root:
+#     clang-format -i FILE...
 
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 cd "$root" || exit 2
-if [ "$FORMATTED" != yes ]; then
-    echo "check_format: the tree is not formatted yet; nothing checked"
-    exit 0
-fi
 if ! command -v clang-format >/dev/null 2>&1; then
     echo "check_format: clang-format is not installed (sh tools/install-deps.sh)" >&2
     exit 2
