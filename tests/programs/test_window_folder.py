@@ -3,6 +3,7 @@ their own pages and fragments; a set home that cannot be saved keeps the
 old home and says so in the window; a NUVA folder that cannot be used is
 explained by a page in the window, drawn with the installed font and icons,
 and nothing is written through a SYS link."""
+import contextlib
 import functools
 import glob
 import http.server
@@ -161,12 +162,19 @@ class TwoWindowsInOneFolder(winlib.ProgramTest):
         self.assertEqual(sorted(glob.glob(os.path.join(work, "SYS", "VEKT0?-*"))), [])
 
 
-def mount_small_disk(path):
-    """A 64 KiB tmpfs on `path`; the reason when mounting is refused."""
+@contextlib.contextmanager
+def small_disk(test, path, what):
+    """A 64 KiB tmpfs on `path` for the body of the `with`, unmounted after;
+    the test is skipped, saying so, where mounting is refused."""
     done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", path],
                           capture_output=True, timeout=30)
-    return None if done.returncode == 0 else (done.stderr.decode(errors="replace").strip()
-                                              or "mount failed")
+    if done.returncode != 0:
+        test.skipTest("cannot mount a 64 KiB tmpfs for %s: %s" % (
+            what, done.stderr.decode(errors="replace").strip() or "mount failed"))
+    try:
+        yield path
+    finally:
+        subprocess.run(["umount", "-l", path], capture_output=True, timeout=30)
 
 
 def fill_up(folder):
@@ -231,17 +239,12 @@ class SetHomeThatFails(winlib.ProgramTest):
         sys_dir = os.path.join(work, "SYS")
         shutil.move(sys_dir, sys_dir + ".real")
         os.mkdir(sys_dir)
-        refused = mount_small_disk(sys_dir)
-        if refused:
-            self.skipTest("cannot mount a 64 KiB tmpfs for the full disk: " + refused)
-        try:
+        with small_disk(self, sys_dir, "the full disk"):
             for name in os.listdir(sys_dir + ".real"):
                 shutil.copy(os.path.join(sys_dir + ".real", name), sys_dir)
             self.run_case(work, lambda: fill_up(sys_dir))
             with open(os.path.join(sys_dir, "VEK.INI"), "rb") as f:
                 self.assertEqual(f.read(), b"home.vek\r\n")
-        finally:
-            subprocess.run(["umount", "-l", sys_dir], capture_output=True, timeout=30)
 
 
 class BrokenFolder(winlib.ProgramTest):
@@ -326,23 +329,13 @@ class BrokenFolder(winlib.ProgramTest):
         self.assertIn("a file stands in the way", text)
 
     def test_a_data_folder_on_a_read_only_disk(self):
-        disk = self.fresh()
-        refused = mount_small_disk(disk)
-        if refused:
-            self.skipTest("cannot mount a tmpfs for the read-only folder: " + refused)
-        try:
+        with small_disk(self, self.fresh(), "the read-only folder") as disk:
             subprocess.run(["mount", "-o", "remount,ro", disk], check=True, timeout=30)
             text = self.run_broken(disk, os.path.join(disk, "nuva", "SYS"))
             self.assertIn("Read-only file system", text)
-        finally:
-            subprocess.run(["umount", "-l", disk], capture_output=True, timeout=30)
 
     def test_first_start_on_a_full_disk_then_with_room(self):
-        disk = self.fresh()
-        refused = mount_small_disk(disk)
-        if refused:
-            self.skipTest("cannot mount a 64 KiB tmpfs for the full disk: " + refused)
-        try:
+        with small_disk(self, self.fresh(), "the full disk") as disk:
             own = os.path.join(disk, "nuva")
             text = self.run_broken(disk, own)
             # The copy, or the settings after it, finds the disk full.
@@ -364,8 +357,6 @@ class BrokenFolder(winlib.ProgramTest):
             r.hold_key("Escape")
             self.assertEqual(r.wait_exit(5), 0)
             self.assertEqual(r.stderr(), "")
-        finally:
-            subprocess.run(["umount", "-l", disk], capture_output=True, timeout=30)
 
     def test_sys_a_link_is_never_written_through(self):
         data = self.fresh()

@@ -24,16 +24,16 @@ import winlib
 NEXT_LINK = (20, 3)
 
 
-class Silent:
-    """Accepts every connection and never answers; counts them."""
+class Listener:
+    """A loopback socket that hands each connection it accepts to `take`,
+    on a thread of its own, until it is closed."""
 
-    def __init__(self):
+    def __init__(self, take):
         self.sock = socket.socket()
         self.sock.bind(("127.0.0.1", 0))
         self.sock.listen(16)
         self.url = "http://127.0.0.1:%d" % self.sock.getsockname()[1]
-        self.connections = []
-        self.lock = threading.Lock()
+        self.take = take
         threading.Thread(target=self._accept, daemon=True).start()
 
     def _accept(self):
@@ -42,15 +42,31 @@ class Silent:
                 conn, _ = self.sock.accept()
             except OSError:
                 return
-            with self.lock:
-                self.connections.append(conn)
+            self.take(conn)
+
+    def close(self):
+        self.sock.close()
+
+
+class Silent:
+    """Accepts every connection and never answers; counts them."""
+
+    def __init__(self):
+        self.connections = []
+        self.lock = threading.Lock()
+        self.listener = Listener(self._keep)
+        self.url = self.listener.url
+
+    def _keep(self, conn):
+        with self.lock:
+            self.connections.append(conn)
 
     def count(self):
         with self.lock:
             return len(self.connections)
 
     def close(self):
-        self.sock.close()
+        self.listener.close()
         with self.lock:
             for c in self.connections:
                 c.close()
@@ -63,22 +79,14 @@ class Halfway:
     otherwise it closes it there, as a failing server does."""
 
     def __init__(self):
-        self.sock = socket.socket()
-        self.sock.bind(("127.0.0.1", 0))
-        self.sock.listen(16)
-        self.url = "http://127.0.0.1:%d" % self.sock.getsockname()[1]
         self.bodies, self.parts = {}, {}
         self.hang = True
         self.held = []
-        threading.Thread(target=self._accept, daemon=True).start()
+        self.listener = Listener(self._serve)
+        self.url = self.listener.url
 
-    def _accept(self):
-        while True:
-            try:
-                conn, _ = self.sock.accept()
-            except OSError:
-                return
-            threading.Thread(target=self._answer, args=(conn,), daemon=True).start()
+    def _serve(self, conn):
+        threading.Thread(target=self._answer, args=(conn,), daemon=True).start()
 
     def _answer(self, conn):
         request = b""
@@ -101,7 +109,7 @@ class Halfway:
         conn.close()
 
     def close(self):
-        self.sock.close()
+        self.listener.close()
         for c in self.held:
             c.close()
 
