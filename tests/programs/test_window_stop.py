@@ -25,8 +25,8 @@ NEXT_LINK = (20, 3)
 
 
 class Listener:
-    """A loopback socket that hands each connection it accepts to `take`,
-    on a thread of its own, until it is closed."""
+    """A loopback socket whose accept loop, on one thread of its own, hands
+    each connection to `take` until the socket is closed."""
 
     def __init__(self, take):
         self.sock = socket.socket()
