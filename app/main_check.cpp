@@ -52,8 +52,11 @@ void endProgress() {
 
 void printFindings(const std::string& page, const std::vector<Finding>& findings) {
     for (const Finding& f : findings)
-        std::printf("%s:%lld: warning: %s\n", page.c_str(), static_cast<long long>(f.line),
-                    f.message.c_str());
+        std::printf("%s:%lld:%lld: warning: %s\n", page.c_str(), static_cast<long long>(f.line),
+                    static_cast<long long>(f.column), f.message.c_str());
+    // What follows on standard error (a page that cannot be read, the
+    // count) comes after these also when both go to one pipe.
+    std::fflush(stdout);
 }
 
 struct Arguments {
@@ -136,8 +139,8 @@ bool addRemoteFindings(const std::vector<RemoteTargets>& remote, std::vector<Pag
         for (const auto& [target, lines] : remote[p]) {
             const auto failed = failures.find(target);
             if (failed == failures.end()) continue;
-            for (int64_t line : lines)
-                findings.push_back(remoteFinding(line, target, failed->second));
+            for (const auto& place : lines)
+                findings.push_back(remoteFinding(place, target, failed->second));
         }
         sortFindings(findings);
     }

@@ -118,15 +118,21 @@ bool scanBytes(const std::string& path, CheckRun& run, std::string& error) {
         return false;
     }
     pageBytes = info.st_size;
-    int64_t line = 1, offset = 0;
+    int64_t line = 1, offset = 0, lineStart = 0;
     char block[65536];
     for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0; offset += n) {
         const char* stop = static_cast<const char*>(std::memchr(block, 26, size_t(n)));
-        line += std::count(static_cast<const char*>(block), stop ? stop : block + n, '\n');
+        const char* end = stop ? stop : block + n;
+        for (const char* p = block;
+             (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p))));) {
+            ++line;
+            lineStart = offset + (++p - block);
+        }
         if (!stop) continue;
         if (offset + (stop - block) + 1 < info.st_size)
             report(run, line, kCtrlZ,
-                   "a Ctrl-Z (byte 26) ends the page for the browser: nothing after it is read");
+                   "a Ctrl-Z (byte 26) ends the page for the browser: nothing after it is read",
+                   offset + (stop - block) - lineStart + 1);
         break;
     }
     ::close(fd);

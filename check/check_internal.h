@@ -84,7 +84,11 @@ void takeNote(CheckRun& run, const PassEvent& event);
 void finishPassNotes(CheckRun& run);
 // After every pass: what only all passes together can tell.
 void finishPageNotes(CheckRun& run);
-void report(CheckRun& run, int64_t line, FindingKind kind, std::string message);
+// `column`: the byte of the line where the finding shows, counted from 1.
+void report(CheckRun& run, int64_t line, FindingKind kind, std::string message, int64_t column = 1);
+// The column of a part of the record being carried out (a view into it), 1
+// for anything else.
+int64_t columnOf(const CheckRun& run, std::string_view part);
 // A payload as it can be shown in a message: at most `shown` bytes (a few
 // dozen unless said), each byte that is not printable ASCII written as \xNN.
 std::string quoted(std::string_view text, size_t shown = 32);

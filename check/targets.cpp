@@ -3,13 +3,13 @@
 // folder), and "http://" in lower case as the only remote kind.
 #include <sys/stat.h>
 
-#include <atomic>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "check/check_internal.h"
+#include "check/remote_hosts.h"
 #include "document/renderer.h"
 #include "net/transfer.h"
 
@@ -87,46 +87,65 @@ std::string localTargetProblem(const CheckRun& run, const std::string& target, T
 void checkTarget(CheckRun& run, std::string_view targetText, TargetUse use) {
     const std::string target(targetText);
     if (isRemote(target)) {
-        if (run.remote) (*run.remote)[target].insert(run.line);
+        if (run.remote) (*run.remote)[target].insert({run.line, columnOf(run, targetText)});
         return;
     }
     if (use == TargetUse::Include) {
         report(run, run.line, kIncludeLocal,
                "an include of a local path: the browser hands every include to wget, which "
                "fetches only http:// locations, so it always shows empty; write the text itself "
-               "in a text record ('$'), or give an http:// location");
+               "in a text record ('$'), or give an http:// location",
+               columnOf(run, targetText));
         return;
     }
     const std::pair<int, std::string> key{int(use), target};
     auto known = run.localVerdicts.find(key);
     if (known == run.localVerdicts.end())
         known = run.localVerdicts.emplace(key, localTargetProblem(run, target, use)).first;
-    if (!known->second.empty()) report(run, run.line, kTargetMissing, known->second);
+    if (!known->second.empty())
+        report(run, run.line, kTargetMissing, known->second, columnOf(run, targetText));
 }
+
+namespace {
+
+// Whether the server gave any reply: wget logs the status line of each.
+bool serverAnswered(const std::string& log) {
+    std::ifstream in(log);
+    const std::string marker = "awaiting response... ";
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(marker);
+        if (at != std::string::npos && at + marker.size() < line.size() &&
+            std::isdigit(static_cast<unsigned char>(line[at + marker.size()])))
+            return true;
+    }
+    return false;
+}
+
+ProbeAnswer probeOne(const std::string& target, int worker, void* folder) {
+    const std::string log =
+        *static_cast<const std::string*>(folder) + "/wget-" + std::to_string(worker) + ".log";
+    const int status = probeLocation(target, log);
+    if (status == 0) return {"", true};
+    return {reasonIn(log, status), serverAnswered(log)};
+}
+
+}  // namespace
 
 bool probeRemoteTargets(const std::vector<std::string>& targets,
                         std::map<std::string, std::string>& failures, std::string& error) {
     PrivateDirectory directory;
     if (!directory.make(error)) return false;
-    std::vector<std::string> reasons(targets.size());
-    std::atomic<size_t> next{0};
-    auto work = [&](int worker) {
-        const std::string log = directory.path() + "/wget-" + std::to_string(worker) + ".log";
-        for (size_t i; (i = next++) < targets.size();) {
-            const int status = probeLocation(targets[i], log);
-            if (status != 0) reasons[i] = reasonIn(log, status);
-        }
-    };
+    std::string folder = directory.path();
     // A few at a time: each mostly waits for its server.
     constexpr int kWorkers = 8;
-    std::vector<std::thread> workers;
-    for (int w = 0; w < kWorkers && size_t(w) < targets.size(); ++w) workers.emplace_back(work, w);
-    for (std::thread& t : workers) t.join();
+    const std::vector<std::string> reasons = probeByServer(targets, kWorkers, probeOne, &folder);
     for (size_t i = 0; i < targets.size(); ++i)
         if (!reasons[i].empty()) failures[targets[i]] = reasons[i];
     return true;
 }
 
-Finding remoteFinding(int64_t line, const std::string& target, const std::string& reason) {
-    return {line, kRemoteFailed, quoted(target, 200) + " cannot be had: " + reason};
+Finding remoteFinding(std::pair<int64_t, int64_t> place, const std::string& target,
+                      const std::string& reason) {
+    return {place.first, place.second, kRemoteFailed,
+            quoted(target, 200) + " cannot be had: " + reason};
 }

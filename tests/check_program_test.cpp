@@ -41,9 +41,9 @@ TEST(CheckProgram, FindingsAreCompilerStyleLinesInFileOrder) {
     writeFile("b.vek", " $x\n");
     const Outcome run = runCheck("a.vek b.vek");
     EXPECT_EQ(run.output,
-              "a.vek:2: warning: \"red\" is not a number, so the colour counts as 0 (black); "
+              "a.vek:2:2: warning: \"red\" is not a number, so the colour counts as 0 (black); "
               "colours are 0 to 15\n"
-              "b.vek:1: warning: the line starts with a blank, so the browser ignores it; the "
+              "b.vek:1:1: warning: the line starts with a blank, so the browser ignores it; the "
               "tag must be the line's very first character\n");
     EXPECT_EQ(run.status, 1);
 }

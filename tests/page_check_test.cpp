@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -24,12 +25,24 @@ std::string rep(int n, const std::string& s) {
     return out;
 }
 
-Found check(const std::string& path, CheckMode mode) {
+std::vector<Finding> findingsOf(const std::string& path, CheckMode mode) {
     std::vector<Finding> findings;
     std::string error;
     EXPECT_TRUE(checkPage(path, {mode}, findings, error)) << error;
+    return findings;
+}
+
+Found check(const std::string& path, CheckMode mode) {
     Found found;
-    for (const Finding& f : findings) found.push_back({f.line, f.kind});
+    for (const Finding& f : findingsOf(path, mode)) found.push_back({f.line, f.kind});
+    return found;
+}
+
+// Line, column and kind: where an editor puts the cursor.
+using Placed = std::vector<std::tuple<int64_t, int64_t, int>>;
+Placed placed(const std::string& path, CheckMode mode) {
+    Placed found;
+    for (const Finding& f : findingsOf(path, mode)) found.push_back({f.line, f.column, f.kind});
     return found;
 }
 
@@ -169,6 +182,33 @@ std::string randomPage(uint32_t seed) {
     return page;
 }
 
+// Each finding points at the byte it is about: the payload, the target
+// after '>', the stray byte; the tag when it is about the whole record.
+TEST(PageCheck, FindingsPointAtTheirColumn) {
+    WorkDir work;
+    writeFile("t", "$\n");
+    struct ColumnCase {
+        std::string page;
+        Placed expected;
+    };
+    const std::vector<ColumnCase> table = {
+        {"#red\n", {{1, 2, kNotANumber}}},
+        {" $x\n", {{1, 1, kNoTag}}},
+        {"_label>\n", {{1, 8, kNoTarget}}},
+        {"$t\n_label>gone.vek\n", {{2, 8, kTargetMissing}}},
+        {"$ab\rc\n", {{1, 4, kLoneReturn}}},
+        {std::string("$ab\0c\n", 6), {{1, 4, kNulByte}}},
+        {"$x\n$abc\x1a\n$y\n", {{2, 5, kCtrlZ}}},
+        {"~x>t\n", {{1, 2, kRefreshSeconds}}},
+        {"\"local\n", {{1, 2, kIncludeLocal}}},
+        {"|\n$" + rep(75, " ") + "\n]\n", {{3, 1, kPastRightEdge}}},
+    };
+    for (const ColumnCase& c : table) {
+        writeFile("page.vek", c.page);
+        EXPECT_EQ(placed("page.vek", CheckMode::OneLayout), c.expected) << c.page;
+    }
+}
+
 // Passes taken up from one layout must give exactly what a fresh pass per
 // scroll position gives, on the table and on the renderer's fuzz corpus.
 TEST(PageCheck, OneLayoutAgreesWithFreshPasses) {
@@ -182,8 +222,8 @@ TEST(PageCheck, OneLayoutAgreesWithFreshPasses) {
     for (uint32_t seed = 1; seed <= 30; ++seed) pages.push_back(randomPage(seed));
     for (size_t i = 0; i < pages.size(); ++i) {
         writeFile("page.vek", pages[i]);
-        EXPECT_EQ(check("page.vek", CheckMode::OneLayout),
-                  check("page.vek", CheckMode::FreshPasses))
+        EXPECT_EQ(placed("page.vek", CheckMode::OneLayout),
+                  placed("page.vek", CheckMode::FreshPasses))
             << "page " << i;
     }
 }

@@ -67,7 +67,7 @@ class LongCheck(unittest.TestCase):
         started = time.monotonic()
         out, shown, status = run_on_terminal([CHECK, "large.vek"], self.dir)
         took = time.monotonic() - started
-        finding = b"large.vek:%d: warning: 'f' is not a tag" % self.lines
+        finding = b"large.vek:%d:1: warning: 'f' is not a tag" % self.lines
         self.assertTrue(out.startswith(finding), out[:200])
         self.assertEqual(status, 1)
         self.assertGreater(took, 2, "the page is too small to show progress on this machine")
@@ -142,11 +142,11 @@ class RemoteTargets(unittest.TestCase):
         self.assertEqual(done.returncode, 1, done.stderr)
         self.assertEqual(done.stderr, b"")
         self.assertEqual(done.stdout.decode().splitlines(), [
-            'page.vek:2: warning: "%s" cannot be had: the server answered 404 Not Found' % gone,
-            'page.vek:3: warning: "%s" cannot be had: Read error (Connection timed out) in '
+            'page.vek:2:4: warning: "%s" cannot be had: the server answered 404 Not Found' % gone,
+            'page.vek:3:2: warning: "%s" cannot be had: Read error (Connection timed out) in '
             'headers' % never,
-            'page.vek:4: warning: "%s" cannot be had: the server answered 404 Not Found' % gone,
-            'page.vek:5: warning: "%s" cannot be had: Connection refused' % refused,
+            'page.vek:4:4: warning: "%s" cannot be had: the server answered 404 Not Found' % gone,
+            'page.vek:5:4: warning: "%s" cannot be had: Connection refused' % refused,
         ])
         # Each distinct target once, though two lines name each.
         self.assertEqual(Answering.asked, {"/here": 1, "/gone": 1})
@@ -156,6 +156,42 @@ class RemoteTargets(unittest.TestCase):
         # Nothing is left anywhere: not beside the page, not in TMPDIR.
         self.assertEqual(sorted(os.listdir(self.dir)), ["page.vek", "tmp"])
         self.assertEqual(os.listdir(self.tmp), [])
+
+    def test_a_server_that_never_answers_is_asked_once(self):
+        # Accepts every connection, counts it and keeps it open unanswered.
+        accepted = []
+
+        def hold():
+            while True:
+                try:
+                    accepted.append(self.silent.accept()[0])
+                except OSError:  # closed at the end of the test
+                    return
+
+        threading.Thread(target=hold, daemon=True).start()
+        port, silent = self.server.server_address[1], self.silent.getsockname()[1]
+        lines = ["_%d>http://127.0.0.1:%d/p%d.vek" % (i, silent, i) for i in range(1000)]
+        lines += ["_r%d>http://127.0.0.1:1/r%d" % (i, i) for i in range(3)]
+        lines += ["_g>http://127.0.0.1:%d/gone" % port, "_h>http://127.0.0.1:%d/here" % port]
+        with open(os.path.join(self.dir, "page.vek"), "w") as f:
+            f.write("\n".join(lines) + "\n|\n")
+        done, took = self.check("--remote", "page.vek")
+        for sock in accepted:
+            sock.close()
+        found = [l for l in done.stdout.decode().splitlines() if "cannot be had" in l]
+        reasons = {}
+        for line in found:
+            host = line.split('"http://127.0.0.1:')[1].split("/")[0]
+            reasons.setdefault(host, set()).add(line.split("cannot be had: ")[1])
+        # Every target of each dead server, with the reason its first gave.
+        self.assertEqual(len(found), 1000 + 3 + 1, done.stdout[-300:])
+        self.assertEqual(len(reasons[str(silent)]), 1, reasons)
+        self.assertEqual(reasons["1"], {"Connection refused"})
+        self.assertEqual(reasons[str(port)], {"the server answered 404 Not Found"})
+        self.assertEqual(Answering.asked, {"/here": 1, "/gone": 1})
+        # The silent server was asked once, not 1,000 times, 8 at a time.
+        self.assertEqual(len(accepted), 1)
+        self.assertLess(took, 30)
 
     def test_without_the_option_nothing_is_asked(self):
         port = self.server.server_address[1]
@@ -188,7 +224,7 @@ class WholeSite(unittest.TestCase):
         lines = done.stdout.decode().splitlines()
         self.assertEqual([l.split(":")[0] for l in lines],
                          ["site/b.vek", "site/sub/c.vek", "site/sub/c.vek"])
-        self.assertIn("site/sub/c.vek:2: warning: the link's target \"../a.vek\" names no file",
+        self.assertIn("site/sub/c.vek:2:5: warning: the link's target \"../a.vek\" names no file",
                       lines[2])
         self.assertIn("write \"site/a.vek\"", lines[2])
         self.assertEqual(done.stderr, b"nuva-check: 3 pages, 3 findings\n")
@@ -197,6 +233,20 @@ class WholeSite(unittest.TestCase):
         inside = subprocess.run([CHECK, "--root", "..", "."], cwd=os.path.join(self.dir, "site"),
                                 capture_output=True, timeout=60)
         self.assertEqual(inside.stderr, b"nuva-check: 3 pages, 3 findings\n")
+
+    def test_the_count_comes_last_in_one_pipe(self):
+        # An editor or a log that takes both streams in one pipe reads the
+        # findings first and the count after them, as a terminal shows them.
+        self.write("site/a.vek", "f1\n")
+        self.write("site/b.vek", " $x\n")
+        done = subprocess.run([CHECK, "site", "site/missing.vek"], cwd=self.dir,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+        self.assertEqual(done.stdout.decode().splitlines()[1:], [
+            "site/b.vek:1:1: warning: the line starts with a blank, so the browser ignores it; "
+            "the tag must be the line's very first character",
+            "nuva-check: site/missing.vek: cannot read: No such file or directory",
+            "nuva-check: 3 pages, 2 findings",
+        ])
 
     def test_a_clean_site_and_an_empty_folder(self):
         self.write("site/a.vek", "$clean\n|\n")
