@@ -13,12 +13,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "base/textfile.h"
 #include "check/check_internal.h"
 #include "document/geometry.h"
 #include "document/renderer.h"
 #include "document/scroll_walk.h"
+#include "gfx/font.h"
 #include "gfx/headless.h"
 #include "net/transfer.h"
 
@@ -139,6 +141,21 @@ bool scanBytes(const std::string& path, CheckRun& run, std::string& error) {
     return true;
 }
 
+// A font for telling where ink falls, not for looking at: each glyph that
+// draws anything lights its first cell, so that a row's pixels show which
+// of its character cells hold writing. Blank ones (space, 255) light none.
+bool writeInkFont(std::string& error) {
+    std::string fields;
+    fields.reserve(2 * 255 * 48);
+    for (int c = 1; c < 256; ++c)
+        for (int cell = 0; cell < 48; ++cell)
+            fields += cell == 0 && c != ' ' && c != 255 ? "1\n" : "0\n";
+    std::ofstream out("SYS/FONT.DAT", std::ios::binary);
+    const bool written = bool(out << fields) && bool(out.flush());
+    if (!written) error = "cannot write the checker's font in its temporary directory";
+    return written;
+}
+
 }  // namespace
 
 bool PrivateDirectory::make(std::string& error) {
@@ -196,8 +213,11 @@ bool checkPage(const std::string& path, const CheckOptions& checkOptions,
     if (shared.path().empty() && !shared.make(error)) return false;
     EnteredDirectory directory;
     if (!directory.enter(shared.path(), error)) return false;
+    static bool fontWritten = false;
+    if (!fontWritten && !(fontWritten = writeInkFont(error))) return false;
 
     useHeadless();
+    loadFont();
     openSurface(kWindowSize.width, kWindowSize.height);
     clearPageState();
     resetForNavigation();

@@ -29,6 +29,7 @@ void lineRead(CheckRun& run, std::string_view line) {
         report(run, run.line, kNulByte,
                "a NUL byte (0) in the line, drawn as character 0; was the page saved as UTF-16?",
                int64_t(nul) + 1);
+    highBytes(run, line);
 }
 
 void noTag(CheckRun& run, std::string_view line) {
@@ -87,7 +88,10 @@ void numberNote(CheckRun& run, std::string_view payload, double value, bool colo
     }
 }
 
-void linkNote(CheckRun& run, std::string_view label, std::string_view target, int entry) {
+void linkNote(CheckRun& run, const PassEvent& e) {
+    const std::string_view label = e.text, target = e.detail;
+    const int entry = e.index;
+    labelPastEdge(run, e);
     const std::string what = run.lineText[0] == '^' ? "download link" : "link";
     if (label.empty()) {
         report(run, run.line, kNoLabel,
@@ -179,6 +183,7 @@ void fieldNote(CheckRun& run, const PassEvent& e) {
                    "if none does, it is sent as \"=value\"");
     }
     pastRightEdge(run, "the field's box", e.value);
+    frameOverRowAbove(run, e);
     if (onFirstRow(run, e.layout))
         report(run, run.line, kFirstRow,
                std::string("a field on the page's first row can never be clicked nor sent: the "
@@ -246,7 +251,7 @@ void takeNote(CheckRun& run, const PassEvent& e) {
     case PassNote::LineRead: lineRead(run, e.text); break;
     case PassNote::NoTag: noTag(run, e.text); break;
     case PassNote::Number: numberNote(run, e.text, e.value, e.index == kColourNumber); break;
-    case PassNote::Link: linkNote(run, e.text, e.detail, e.index); break;
+    case PassNote::Link: linkNote(run, e); break;
     case PassNote::Field: fieldNote(run, e); break;
     case PassNote::Form: formNote(run, e.detail, e.index); break;
     case PassNote::Submit: submitNote(run, e); break;
