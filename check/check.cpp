@@ -205,6 +205,8 @@ bool checkPage(const std::string& path, const CheckOptions& checkOptions,
     run.rootShown = checkOptions.root.empty() ? "the current folder" : checkOptions.root;
     run.pageFolder = std::filesystem::path(file).parent_path().string();
     run.remote = remote;
+    run.publishedAt = checkOptions.publishedAt;
+    run.served = checkOptions.served;
     if (!scanBytes(file, run, error)) return false;
     // One private directory serves every page of a run: making and
     // removing one a page costs more than a small page's whole check on a

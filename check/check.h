@@ -38,6 +38,12 @@ struct CheckOptions {
     // The folder the browser will run in, which local targets are read
     // from; empty for the current directory.
     std::string root;
+    // Where the site will be served from, ending in "/": every local
+    // location then gets the http:// one it must have. "" for a site that
+    // stays on the reader's machine.
+    std::string publishedAt;
+    // The page was fetched from a server (from `publishedAt`, its folder).
+    bool served = false;
     // Called now and then while a page is checked: bytes of it laid out so
     // far, of `total`.
     void (*progress)(int64_t done, int64_t total) = nullptr;
@@ -53,6 +59,16 @@ using RemoteTargets = std::map<std::string, std::set<std::pair<int64_t, int64_t>
 
 bool checkPage(const std::string& path, const CheckOptions& options, std::vector<Finding>& findings,
                std::string& error, RemoteTargets* remote = nullptr);
+
+// The folder the browser will run in for a page: the nearest one above it
+// that holds SYS/, "" when none does.
+std::string siteRootOf(const std::string& page);
+// An http:// location up to and with its last "/" before any query.
+std::string folderOfLocation(const std::string& location);
+// Fetches a served page as the browser fetches a page, under the same
+// bounds, into a private file that lasts as long as the program; its name
+// in `file`. False, with `error` set, when it cannot be had.
+bool fetchServedPage(const std::string& location, std::string& file, std::string& error);
 
 // Asks each server, several at a time, whether each target can be had,
 // without fetching it, under the bounds of the browser's own transfers;

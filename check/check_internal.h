@@ -32,6 +32,7 @@ enum FindingKind {
     kFormDropped,
     kFormNoAction,
     kTargetMissing,
+    kNotPublished,
     kRemoteFailed,
     kFieldUnregistered,
     kFieldNoName,
@@ -73,9 +74,20 @@ struct CheckRun {
     // is fine for a link may be no good for a download.
     std::map<std::pair<int, std::string>, std::string> localVerdicts;
     RemoteTargets* remote = nullptr;  // where remote targets are gathered, if anywhere
+    // Where the site is served from ("" when it is not), and whether the
+    // page itself was fetched from there.
+    std::string publishedAt;
+    bool served = false;
 };
 
 enum class TargetUse { Link, Download, Refresh, FormAction, Include };
+bool isFile(const std::string& path);
+// Why wget failed, in its own words, from the log it wrote and its status.
+std::string reasonIn(const std::string& log, int status);
+// The http:// location a local target should have on the server, "" when
+// it names no file of the site.
+std::string publishedLocation(const CheckRun& run, const std::string& target);
+
 // Notes a location a record leads to: a local one is looked for from the
 // root, a remote one gathered.
 void checkTarget(CheckRun& run, std::string_view target, TargetUse use);

@@ -13,12 +13,12 @@
 #include "document/renderer.h"
 #include "net/transfer.h"
 
-namespace {
-
 bool isFile(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
+
+namespace {
 
 bool looksRemote(const std::string& target) {
     if (target.size() < 7) return false;
@@ -26,6 +26,64 @@ bool looksRemote(const std::string& target) {
     for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
     return scheme == "http://";
 }
+
+const char* whose(TargetUse use) {
+    return use == TargetUse::Link       ? "the link's target "
+           : use == TargetUse::Download ? "the download link's target "
+           : use == TargetUse::Refresh  ? "the refresh's target "
+           : use == TargetUse::Include  ? "the include's location "
+                                        : "the form's action ";
+}
+
+// Whether a local target names a file the browser can open from the root;
+// the finding's message when it does not, "" when it does.
+std::string localTargetProblem(const CheckRun& run, const std::string& target, TargetUse use) {
+    const std::string what = whose(use) + quoted(target, 200);
+    if (looksRemote(target))
+        return what +
+               " is a local path for the browser, which fetches only locations that "
+               "start with \"http://\" in lower case";
+    if (use == TargetUse::Download)
+        return what +
+               " is a local path, and the browser hands every download to wget, which "
+               "fetches only http:// locations: it can never be downloaded; give an "
+               "http:// location";
+    if (target[0] == '/') return isFile(target) ? "" : what + " names no file";
+    if (isFile(run.root + "/" + target)) return "";
+    const std::string missing =
+        what + " names no file in the folder the browser runs in (" + run.rootShown + ")";
+    const std::filesystem::path besidePage = std::filesystem::path(run.pageFolder) / target;
+    if (run.pageFolder == run.root || !isFile(besidePage.string())) return missing;
+    const std::string works = besidePage.lexically_normal().lexically_relative(run.root).string();
+    // A path out of the root would leave the site once it is published.
+    if (works.empty() || works.rfind("..", 0) == 0)
+        return missing + "; it is there beside the page, outside that folder";
+    return missing +
+           "; it is there beside the page, and locations are read from the folder "
+           "the browser runs in: write " +
+           quoted(works, 400);
+}
+
+// A local location in a page that is, or will be, served.
+std::string publishedProblem(const CheckRun& run, const std::string& target, TargetUse use) {
+    const std::string what = whose(use) + quoted(target, 200);
+    const std::string location = publishedLocation(run, target);
+    if (run.served)
+        return what +
+               " is a path on the reader's machine: the browser uses locations exactly as "
+               "written, also in a served page; if the file is beside the page on its server, "
+               "write " +
+               quoted(location, 400);
+    const std::string served = " is a path on the reader's machine once the page is served from " +
+                               run.publishedAt +
+                               ", as the browser uses locations exactly as written";
+    if (location.empty())
+        return what + served + "; it names no file of the site in " + run.rootShown +
+               ": give the file's http:// location";
+    return what + served + ": write " + quoted(location, 400);
+}
+
+}  // namespace
 
 // wget's own words for why it failed, from the log it wrote.
 std::string reasonIn(const std::string& log, int status) {
@@ -52,42 +110,15 @@ std::string reasonIn(const std::string& log, int status) {
     return "wget ended with status " + std::to_string(status);
 }
 
-// Whether a local target names a file the browser can open from the root;
-// the finding's message when it does not, "" when it does.
-std::string localTargetProblem(const CheckRun& run, const std::string& target, TargetUse use) {
-    const char* whose = use == TargetUse::Link       ? "the link's target "
-                        : use == TargetUse::Download ? "the download link's target "
-                        : use == TargetUse::Refresh  ? "the refresh's target "
-                                                     : "the form's action ";
-    const std::string what = whose + quoted(target, 200);
-    if (looksRemote(target))
-        return what +
-               " is a local path for the browser, which fetches only locations that "
-               "start with \"http://\" in lower case";
-    if (use == TargetUse::Download)
-        return what +
-               " is a local path, and the browser hands every download to wget, which "
-               "fetches only http:// locations: it can never be downloaded; give an "
-               "http:// location";
-    if (target[0] == '/') return isFile(target) ? "" : what + " names no file";
-    if (isFile(run.root + "/" + target)) return "";
-    const std::string missing =
-        what + " names no file in the folder the browser runs in (" + run.rootShown + ")";
-    const std::filesystem::path besidePage = std::filesystem::path(run.pageFolder) / target;
-    if (run.pageFolder == run.root || !isFile(besidePage.string())) return missing;
-    const std::string works = besidePage.lexically_normal().lexically_relative(run.root).string();
-    return missing +
-           "; it is there beside the page, and locations are read from the folder "
-           "the browser runs in: write " +
-           quoted(works, 400);
-}
-
-}  // namespace
-
 void checkTarget(CheckRun& run, std::string_view targetText, TargetUse use) {
     const std::string target(targetText);
     if (isRemote(target)) {
         if (run.remote) (*run.remote)[target].insert({run.line, columnOf(run, targetText)});
+        return;
+    }
+    if (!run.publishedAt.empty() && !looksRemote(target)) {
+        report(run, run.line, kNotPublished, publishedProblem(run, target, use),
+               columnOf(run, targetText));
         return;
     }
     if (use == TargetUse::Include) {

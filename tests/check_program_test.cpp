@@ -57,11 +57,14 @@ TEST(CheckProgram, MissingFileIsNamedWithStatusOne) {
 }
 
 TEST(CheckProgram, BadArgumentsGiveOneUsageLine) {
-    for (const char* arguments : {"", "-x page.vek", "--fresh-passes", "--root", "--root page.vek",
-                                  "--remote", "page.vek --remote"}) {
+    for (const char* arguments :
+         {"", "-x page.vek", "--fresh-passes", "--root", "--root page.vek", "--remote",
+          "page.vek --remote", "--published-at page.vek", "--published-at ftp://h/ page.vek",
+          "--published-at http:// page.vek", "--published-at HTTP://h/ page.vek"}) {
         const Outcome run = runCheck(arguments);
         EXPECT_EQ(run.output,
-                  "usage: nuva-check [--fresh-passes] [--remote] [--root DIR] PAGE|DIR...\n")
+                  "usage: nuva-check [--fresh-passes] [--remote] [--root DIR] [--published-at "
+                  "URL] PAGE|DIR|URL...\n")
             << arguments;
         EXPECT_EQ(run.status, 2) << arguments;
     }

@@ -257,6 +257,130 @@ class WholeSite(unittest.TestCase):
         self.assertEqual(done.stderr, b"nuva-check: 1 page, 0 findings\n")
 
 
+class SiteAsServed(unittest.TestCase):
+    """A small site in a folder of its own with SYS/, as an author keeps it:
+    checked from its parent and its sub-folder, as it will be published,
+    and fetched from a loopback server."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="nuva-check-test-")
+        site = {
+            "good/index.vek": "$Home\n|\n_About>about.vek\n_Intro>docs/intro.vek\n"
+                              "_Far>http://127.0.0.1:1/x\n|\n",
+            "good/about.vek": "$About\n|\n_Home>index.vek\n|\n",
+            "good/docs/intro.vek": "$Intro\n|\n_Home>index.vek\n_Next>docs/next.vek\n|\n",
+            "good/docs/next.vek": "$Next\n|\n_Back>next.vek\n_Gone>gone.vek\n|\n",
+        }
+        for name, text in site.items():
+            path = os.path.join(self.dir, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write(text)
+        os.makedirs(os.path.join(self.dir, "good", "SYS"))
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def check(self, args, cwd="."):
+        return subprocess.run([CHECK] + args, cwd=os.path.join(self.dir, cwd),
+                              capture_output=True, timeout=60)
+
+    def test_the_folder_that_holds_sys_is_the_root(self):
+        # Only docs/next.vek is wrong: its links are written from its own
+        # folder. The advice works from the site's root, wherever it is run.
+        wrong = [':3:7: warning: the link\'s target "next.vek" names no file in the folder '
+                 'the browser runs in (%s); it is there beside the page, and locations are read '
+                 'from the folder the browser runs in: write "docs/next.vek"',
+                 ':4:7: warning: the link\'s target "gone.vek" names no file in the folder '
+                 'the browser runs in (%s)']
+        for cwd, args, page, root in [
+            (".", ["good"], "good/docs/next.vek", "good"),
+            (".", ["good/docs/next.vek", "good/about.vek"], "good/docs/next.vek", "good"),
+            ("good/docs", ["."], "./next.vek", ".."),
+            ("good", ["docs/next.vek", "index.vek"], "docs/next.vek", "the current folder"),
+        ]:
+            with self.subTest(cwd=cwd, args=args):
+                done = self.check(args, cwd)
+                self.assertEqual(done.stdout.decode().splitlines(),
+                                 [page + line % root for line in wrong])
+                told = b"nuva-check: locations are read from %s, the folder that holds SYS/ " \
+                    b"(where the browser runs)\n" % root.encode()
+                if root == "the current folder":
+                    self.assertNotIn(b"locations are read", done.stderr)
+                else:
+                    self.assertEqual(done.stderr.count(told), 1, done.stderr)
+        # --root still decides, and is not announced.
+        done = self.check(["--root", ".", "good/about.vek"])
+        self.assertIn(b'"index.vek" names no file in the folder the browser runs in (.)',
+                      done.stdout)
+        self.assertEqual(done.stderr, b"")
+
+    def test_published_at_gives_every_local_location_its_http_one(self):
+        done = self.check(["--published-at", "http://example.org/site", "good/index.vek",
+                           "good/docs/next.vek"])
+        self.assertEqual(done.stdout.decode().splitlines(), [
+            'good/index.vek:3:8: warning: the link\'s target "about.vek" is a path on the '
+            'reader\'s machine once the page is served from http://example.org/site/, as the '
+            'browser uses locations exactly as written: write '
+            '"http://example.org/site/about.vek"',
+            'good/index.vek:4:8: warning: the link\'s target "docs/intro.vek" is a path on the '
+            'reader\'s machine once the page is served from http://example.org/site/, as the '
+            'browser uses locations exactly as written: write '
+            '"http://example.org/site/docs/intro.vek"',
+            'good/docs/next.vek:3:7: warning: the link\'s target "next.vek" is a path on the '
+            'reader\'s machine once the page is served from http://example.org/site/, as the '
+            'browser uses locations exactly as written: write '
+            '"http://example.org/site/docs/next.vek"',
+            'good/docs/next.vek:4:7: warning: the link\'s target "gone.vek" is a path on the '
+            'reader\'s machine once the page is served from http://example.org/site/, as the '
+            'browser uses locations exactly as written; it names no file of the site in good: '
+            'give the file\'s http:// location',
+        ])
+        self.assertEqual(done.returncode, 1)
+        # A site written for its server is clean.
+        with open(os.path.join(self.dir, "good", "about.vek"), "w") as f:
+            f.write("$About\n|\n_Home>http://example.org/site/index.vek\n|\n")
+        done = self.check(["--published-at", "http://example.org/site/", "good/about.vek"])
+        self.assertEqual((done.returncode, done.stdout), (0, b""))
+
+    def test_a_served_page_is_fetched_and_checked_under_its_location(self):
+        folder = os.path.join(self.dir, "good")
+
+        class Site(http.server.SimpleHTTPRequestHandler):
+            def __init__(self, *args, **kwargs):
+                super().__init__(*args, directory=folder, **kwargs)
+
+            def log_message(self, *args):
+                pass
+
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Site)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        try:
+            base = "http://127.0.0.1:%d/" % server.server_address[1]
+            env = dict(os.environ, TMPDIR=self.dir)
+            done = subprocess.run([CHECK, base + "docs/intro.vek", base + "gone.vek"],
+                                  cwd=self.dir, env=env, capture_output=True, timeout=60)
+        finally:
+            server.shutdown()
+            server.server_close()
+        self.assertEqual(done.stdout.decode().splitlines(), [
+            base + 'docs/intro.vek:3:7: warning: the link\'s target "index.vek" is a path on '
+            'the reader\'s machine: the browser uses locations exactly as written, also in a '
+            'served page; if the file is beside the page on its server, write "%sdocs/index.vek"'
+            % base,
+            base + 'docs/intro.vek:4:7: warning: the link\'s target "docs/next.vek" is a path on '
+            'the reader\'s machine: the browser uses locations exactly as written, also in a '
+            'served page; if the file is beside the page on its server, write '
+            '"%sdocs/docs/next.vek"' % base,
+        ])
+        self.assertEqual(done.stderr.decode(),
+                         "nuva-check: %sgone.vek: cannot fetch: the server answered 404 File not "
+                         "found\n" % base)
+        self.assertEqual(done.returncode, 1)
+        # Nothing of the fetch is left behind.
+        self.assertEqual(sorted(os.listdir(self.dir)), ["good"])
+
+
 def main():
     suite = unittest.defaultTestLoader.loadTestsFromModule(sys.modules["__main__"])
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
