@@ -62,7 +62,7 @@ bool checkPage(const std::string& path, const CheckOptions& options, std::vector
 
 // The folder the browser will run in for a page: the nearest one above it
 // that holds SYS/, "" when none does.
-std::string siteRootOf(const std::string& page);
+std::string siteRootOf(const std::string& pagePath);
 // An http:// location up to and with its last "/" before any query.
 std::string folderOfLocation(const std::string& location);
 // Fetches a served page as the browser fetches a page, under the same
@@ -73,8 +73,9 @@ bool fetchServedPage(const std::string& location, std::string& file, std::string
 // Asks each server, several at a time, whether each target can be had,
 // without fetching it, under the bounds of the browser's own transfers;
 // the failures, each with wget's reason. A server that does not answer is
-// asked once: its other targets get the same reason. Works inside a private temporary
-// directory. False, with `error` set, when the check itself cannot be made.
+// asked once: its other targets get the same reason. Works inside a
+// private temporary directory. False, with `error` set, when the check
+// itself cannot be made.
 bool probeRemoteTargets(const std::vector<std::string>& targets,
                         std::map<std::string, std::string>& failures, std::string& error);
 // The finding for a place that names a remote target that failed.

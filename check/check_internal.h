@@ -98,13 +98,13 @@ void takeNote(CheckRun& run, const PassEvent& event);
 void finishPassNotes(CheckRun& run);
 // After every pass: what only all passes together can tell.
 void finishPageNotes(CheckRun& run);
-// `column`: the byte of the line where the finding shows, counted from 1.
 // Text and labels saved as UTF-8 (a line as it is read).
 void highBytes(CheckRun& run, std::string_view line);
 // A link or download link label wider than the window (its note).
 void labelPastEdge(CheckRun& run, const PassEvent& e);
 // A field whose frame underlines what the row above shows (its note).
 void frameOverRowAbove(CheckRun& run, const PassEvent& e);
+// `column`: the byte of the line where the finding shows, counted from 1.
 void report(CheckRun& run, int64_t line, FindingKind kind, std::string message, int64_t column = 1);
 // The column of a part of the record being carried out (a view into it), 1
 // for anything else.

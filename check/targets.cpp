@@ -27,6 +27,35 @@ bool looksRemote(const std::string& target) {
     return scheme == "http://";
 }
 
+}  // namespace
+
+// wget's own words for why it failed, from the log it wrote.
+std::string reasonIn(const std::string& log, int status) {
+    std::ifstream in(log);
+    std::string line, reason;
+    while (std::getline(in, line)) {
+        const size_t answer = line.find("awaiting response... ");
+        const size_t failed = line.find("failed: ");
+        if (answer != std::string::npos && answer + 21 < line.size()) {
+            // A status, or what went wrong instead of one.
+            const std::string rest = line.substr(answer + 21);
+            if (rest[0] < '0' || rest[0] > '9') reason = rest;
+            if (rest[0] >= '4' && rest[0] <= '9') reason = "the server answered " + rest;
+        } else if (failed != std::string::npos) {
+            reason = line.substr(failed + 8);
+        } else if (line.rfind("Read error", 0) == 0 || line.find("unable to resolve") == 0 ||
+                   line.find("No data received") != std::string::npos) {
+            reason = line;
+        }
+    }
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.pop_back();
+    if (!reason.empty()) return reason;
+    if (status < 0) return "no answer in time: wget was stopped";
+    return "wget ended with status " + std::to_string(status);
+}
+
+namespace {
+
 const char* whose(TargetUse use) {
     return use == TargetUse::Link       ? "the link's target "
            : use == TargetUse::Download ? "the download link's target "
@@ -84,31 +113,6 @@ std::string publishedProblem(const CheckRun& run, const std::string& target, Tar
 }
 
 }  // namespace
-
-// wget's own words for why it failed, from the log it wrote.
-std::string reasonIn(const std::string& log, int status) {
-    std::ifstream in(log);
-    std::string line, reason;
-    while (std::getline(in, line)) {
-        const size_t answer = line.find("awaiting response... ");
-        const size_t failed = line.find("failed: ");
-        if (answer != std::string::npos && answer + 21 < line.size()) {
-            // A status, or what went wrong instead of one.
-            const std::string rest = line.substr(answer + 21);
-            if (rest[0] < '0' || rest[0] > '9') reason = rest;
-            if (rest[0] >= '4' && rest[0] <= '9') reason = "the server answered " + rest;
-        } else if (failed != std::string::npos) {
-            reason = line.substr(failed + 8);
-        } else if (line.rfind("Read error", 0) == 0 || line.find("unable to resolve") == 0 ||
-                   line.find("No data received") != std::string::npos) {
-            reason = line;
-        }
-    }
-    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.pop_back();
-    if (!reason.empty()) return reason;
-    if (status < 0) return "no answer in time: wget was stopped";
-    return "wget ended with status " + std::to_string(status);
-}
 
 void checkTarget(CheckRun& run, std::string_view targetText, TargetUse use) {
     const std::string target(targetText);
