@@ -143,8 +143,13 @@ void checkTarget(CheckRun& run, std::string_view targetText, TargetUse use) {
 
 namespace {
 
-// Whether the server gave any reply: wget logs the status line of each.
-bool serverAnswered(const std::string& log) {
+// Whether the server gave any reply. wget's status says so in any
+// language: 4 is a network failure (nothing came back, or the connection
+// broke), and a stopped wget (-1) got nothing in time; any other failure
+// came after a reply. A status line in the log is a reply too, as when a
+// server that answers redirects to one that does not.
+bool serverAnswered(const std::string& log, int status) {
+    if (status != 4 && status >= 0) return true;
     std::ifstream in(log);
     const std::string marker = "awaiting response... ";
     for (std::string line; std::getline(in, line);) {
@@ -161,7 +166,7 @@ ProbeAnswer probeOne(const std::string& target, int worker, void* folder) {
         *static_cast<const std::string*>(folder) + "/wget-" + std::to_string(worker) + ".log";
     const int status = probeLocation(target, log);
     if (status == 0) return {"", true};
-    return {reasonIn(log, status), serverAnswered(log)};
+    return {reasonIn(log, status), serverAnswered(log, status)};
 }
 
 }  // namespace
