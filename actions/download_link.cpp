@@ -18,6 +18,7 @@
 #include "actions/notice.h"
 #include "base/strings.h"
 #include "base/sudden_exit.h"
+#include "document/drawing.h"
 #include "document/geometry.h"
 #include "document/renderer.h"
 #include "gfx/font.h"

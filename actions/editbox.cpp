@@ -1,6 +1,8 @@
 #include "actions/editbox.h"
 
+#include "actions/mouse.h"
 #include "base/strings.h"
+#include "document/drawing.h"
 #include "document/geometry.h"
 #include "document/page_state.h"
 #include "gfx/cp437.h"

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "actions/mouse.h"
 #include "actions/navigate.h"
 #include "document/page_state.h"
 

@@ -3,6 +3,7 @@
 #include "actions/navigate.h"
 
 #include "base/strings.h"
+#include "document/drawing.h"
 #include "document/fetch_files.h"
 #include "document/geometry.h"
 #include "document/page_state.h"

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/strings.h"
+#include "document/drawing.h"
 #include "document/geometry.h"
 #include "gfx/font.h"
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/fields.h"
 #include "base/textfile.h"
 
 const char kSettingsFile[] = "SYS/VEK.INI";

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "app/settings.h"
+#include "base/fields.h"
 #include "base/textfile.h"
 
 // Where share/nuva/ lies seen from the folder of the installed programs; the

@@ -2,6 +2,7 @@
 
 #include "base/strings.h"
 #include "base/version.h"
+#include "document/drawing.h"
 #include "document/page_state.h"
 #include "gfx/font.h"
 #include "gfx/icon.h"

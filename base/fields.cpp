@@ -1,9 +1,10 @@
 // Comma-, blank- and line-separated fields, as settings and data files hold them.
+#include "base/fields.h"
+
 #include <cstdint>
 #include <string>
 
 #include "base/numbers.h"
-#include "base/textfile.h"
 #include "base/textfile_internal.h"
 
 namespace {

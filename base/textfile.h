@@ -37,11 +37,6 @@ bool atEndOfFile(FileHandle& h);
 // right there is then already met), so that a reading can be taken up
 // part-way down a file from the offset an earlier one gave by filePosition.
 void seekLine(FileHandle& h, int64_t offset);
-std::string readTextField(FileHandle& h);
-// The same text field with no length limit: for a value that must come back
-// whole however long it is.
-std::string readWholeTextField(FileHandle& h);
-int32_t readIntField(FileHandle& h);
 // A line in the text files' own form, the line then CR LF. No program
 // writes through it today (the settings file is written whole, under a
 // name of its own, by the settings writer); it stays so that the reader's

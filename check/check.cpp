@@ -177,22 +177,6 @@ PrivateDirectory::~PrivateDirectory() {
     if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
 }
 
-bool EnteredDirectory::enter(const std::string& path, std::string& error) {
-    std::error_code failed;
-    previous_ = std::filesystem::current_path(failed).string();
-    if (!failed) std::filesystem::current_path(path, failed);
-    if (failed) {
-        error = "cannot use " + path + ": " + failed.message();
-        previous_.clear();
-    }
-    return !failed;
-}
-
-EnteredDirectory::~EnteredDirectory() {
-    std::error_code ignored;
-    if (!previous_.empty()) std::filesystem::current_path(previous_, ignored);
-}
-
 bool checkPage(const std::string& path, const CheckOptions& checkOptions,
                std::vector<Finding>& findings, std::string& error, RemoteTargets* remote) {
     CheckRun run;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/folders.h"
 #include "check/check.h"
 #include "document/page_state.h"
 #include "document/pass_notes.h"
@@ -81,7 +82,6 @@ struct CheckRun {
 };
 
 enum class TargetUse { Link, Download, Refresh, FormAction, Include };
-bool isFile(const std::string& path);
 // Why wget failed, in its own words, from the log it wrote and its status.
 std::string reasonIn(const std::string& log, int status);
 // The http:// location a local target should have on the server, "" when
@@ -124,14 +124,4 @@ public:
 
 private:
     std::string path_;
-};
-
-// The working directory for the length of a scope.
-class EnteredDirectory {
-public:
-    bool enter(const std::string& path, std::string& error);
-    ~EnteredDirectory();
-
-private:
-    std::string previous_;
 };

@@ -1,8 +1,6 @@
 // Where a page's locations lead, read as the browser reads them: exactly as
 // written, from the folder the browser runs in (never from the page's own
 // folder), and "http://" in lower case as the only remote kind.
-#include <sys/stat.h>
-
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -12,11 +10,6 @@
 #include "check/remote_hosts.h"
 #include "document/renderer.h"
 #include "net/transfer.h"
-
-bool isFile(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 namespace {
 

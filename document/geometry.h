@@ -1,11 +1,10 @@
 // Where things stand in the window: its size, the page window's grid of
 // 6-pixel cells and 8-pixel rows, the box each page element is drawn in, the
 // fixed controls, and the rectangle a click must fall inside to hit each.
-// Everything draws with these and the event loop hit-tests with them, so
-// what can be clicked is what is shown.
+// Everything draws with these (document/drawing.h) and the event loop
+// hit-tests with them, so what can be clicked is what is shown.
 #pragma once
 #include <cstdint>
-#include <string_view>
 
 // A rectangle by its left, top, right and bottom edges. A drawn box covers
 // all four edges; a hit rectangle is hit only strictly inside them. 64-bit:
@@ -102,12 +101,6 @@ constexpr IntRect fieldHitArea(int64_t cursorX, int64_t row) {
     return {box.left + 1, box.top + 1, box.right, box.bottom};
 }
 
-bool strictlyInside(const IntRect& r, int64_t x, int64_t y);
-
-// Drawing with far-off x coordinates: a label of millions of characters
-// must not cost more than the part that can reach the surface.
-void fillBox(const IntRect& r, int32_t colour);
-void outlineBox(const IntRect& r, int32_t colour);
-void drawHorizontalLine(const IntRect& r, int32_t colour);
-// Text with its glyph cells on the row of an element at cursor x.
-void drawOnRow(std::string_view s, int32_t colour, int64_t cursorX, int64_t row);
+constexpr bool strictlyInside(const IntRect& r, int64_t x, int64_t y) {
+    return r.left < x && x < r.right && r.top < y && y < r.bottom;
+}

@@ -2,8 +2,6 @@
 // rendering pass make to it.
 #include "document/page_state.h"
 
-#include "gfx/surface.h"
-
 PageState page;
 
 void resetForNavigation() {
@@ -29,21 +27,6 @@ void resetForPass() {
             page.fields[f][k].name.clear();
             page.fields[f][k].row = 0;
         }
-    }
-}
-
-void pollMouseState() {
-    const MouseState m = pollMouse();
-    page.mouseX = m.x;
-    page.mouseY = m.y;
-    page.mouseButtons = m.buttons;
-}
-
-void waitForRelease() {
-    for (;;) {
-        pollMouseState();
-        if (page.mouseButtons != 1) return;
-        waitForInput(-1);  // the release, or the pointer leaving, is input
     }
 }
 

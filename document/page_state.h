@@ -53,8 +53,5 @@ extern PageState page;
 
 void resetForNavigation();
 void resetForPass();
-void pollMouseState();
-// Polls until mouseButtons is anything but 1 (at least once).
-void waitForRelease();
 // Back to the all-zero state of program start; for tests.
 void clearPageState();

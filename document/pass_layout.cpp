@@ -1,10 +1,12 @@
 // Row moves and the word-wrapping text placement of a rendering pass.
+#include "document/pass_layout.h"
+
 #include <algorithm>
 
+#include "document/drawing.h"
 #include "document/geometry.h"
 #include "document/page_state.h"
 #include "document/pass_notes.h"
-#include "document/renderer_internal.h"
 
 void startOrStopDrawing(PassLayout& pass, RecordLeft left) {
     if (passWatcher) passWatcher({PassNote::NewRow, pass, left.payload, {}, 0, left.tag, 0});

@@ -2,7 +2,7 @@
 // it is carrying out when it moves to a new row. Every note of a pass
 // (document/pass_notes.h) carries its layout: the page checker reads it
 // there and the scroll walk takes a pass up from it. Only the renderer's own
-// files move it (document/renderer_internal.h).
+// files move it, with the moves below (pass_layout.cpp); others only read it.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -28,3 +28,16 @@ struct RecordLeft {
     char tag = kWholeRecord;
     std::string_view payload;
 };
+
+// Starts drawing when the layout reaches scrollRow; stops the pass when the
+// window is full. Made after every move to a new row.
+void startOrStopDrawing(PassLayout& pass, RecordLeft left = {});
+// Moves to the start of the next row without any fill.
+void nextRow(PassLayout& pass, RecordLeft left = {});
+// Fills the rest of the row, then moves to the start of the next one.
+void lineBreak(PassLayout& pass, RecordLeft left = {});
+// Moves the cursor on by `width` pixels; past the line limit it goes to the
+// next row with no fill. Widths are 64-bit: a label may be millions long.
+void advance(PassLayout& pass, int64_t width);
+// Places a string with word wrapping at spaces, from the current cursor.
+void layoutText(PassLayout& pass, std::string_view s);

@@ -8,6 +8,7 @@
 #include "base/strings.h"
 #include "base/textfile.h"
 #include "base/timer.h"
+#include "document/drawing.h"
 #include "document/fetch_files.h"
 #include "document/geometry.h"
 #include "document/page_state.h"

@@ -4,14 +4,15 @@
 
 #include <string>
 
-#include "base/strings.h"
 #include "base/textfile.h"
+#include "document/drawing.h"
 #include "document/fetch_files.h"
 #include "document/geometry.h"
 #include "document/page_state.h"
 #include "document/pass_notes.h"
 #include "document/records.h"
 #include "document/renderer_internal.h"
+#include "net/transfer.h"
 
 namespace {
 
@@ -71,11 +72,6 @@ void renderPageFrom(const PassResume& from) {
     while (isOpen(file) && !pass.stopped && !atEndOfFile(file)) readAndCarryOut(file, pass, line);
     finishPass(pass, atEndOfFile(file), false);
     closeFile(file);
-}
-
-bool isRemote(const std::string& location) {
-    // Only this exact lower-case prefix: "HTTP://x" is a local path.
-    return leftChars(location, 7) == "http://";
 }
 
 void scrollPageDown() {

@@ -9,10 +9,6 @@ void renderPage();
 // where renderPage would leave what the old file drew.
 void renderPageAgain();
 
-// A remote location's page is fetched into fetchedPageFile() and read from
-// there.
-bool isRemote(const std::string& location);
-
 // The rows one scroll step moves the window by, up or down the page.
 constexpr int kScrollStep = 16;
 // Moves the window one step and draws the page there; whether the page

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fields.h"
 #include "base/textfile.h"
 #include "fuzz_input_file.h"
 

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "base/fields.h"
 #include "base/textfile.h"
 #include "gfx/surface_internal.h"
 

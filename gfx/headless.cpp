@@ -45,8 +45,6 @@ constexpr SurfaceBackEnd kHeadlessBackEnd = headlessHooks();
 
 }  // namespace
 
-const SurfaceBackEnd* headlessBackEnd() { return &kHeadlessBackEnd; }
-
 void useHeadless() {
     installBackEnd(&kHeadlessBackEnd);
     resetInput();

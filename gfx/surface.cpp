@@ -91,8 +91,11 @@ void fillClipped(SurfaceBuffer& s, int x1, int y1, int x2, int y2, uint8_t colou
 void installBackEnd(const SurfaceBackEnd* b) { installedBackEnd.store(b); }
 
 const SurfaceBackEnd* currentBackEnd() {
+    // The core picks no back end of its own: until start-up installs one,
+    // every hook takes its default.
+    static constexpr SurfaceBackEnd kNoBackEnd{};
     const SurfaceBackEnd* b = installedBackEnd.load();
-    return b ? b : headlessBackEnd();
+    return b ? b : &kNoBackEnd;
 }
 
 void openSurface(int width, int height) {

@@ -89,10 +89,8 @@ struct SurfaceBackEnd {
     void (*setClipboardText)(const std::string& utf8) = nullptr;
 };
 // Makes `backEnd` (which must outlive the program) serve the surface calls.
-// Call before the logic starts; the headless one serves until then.
+// Call before the logic starts; start-up chooses which.
 void installBackEnd(const SurfaceBackEnd* backEnd);
-// The back end serving the surface calls now: the one installed, else the
-// headless one.
+// The back end serving the surface calls now: the one installed, else one
+// with every hook null, which takes each default.
 const SurfaceBackEnd* currentBackEnd();
-// The in-memory back end's hooks, the default.
-const SurfaceBackEnd* headlessBackEnd();

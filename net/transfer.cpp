@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/process.h"
+#include "base/strings.h"
 #include "base/sudden_exit.h"
 #include "base/textfile.h"
 #include "base/version.h"
@@ -214,3 +215,5 @@ int probeLocation(const std::string& location, const std::string& logFile) {
     if (written) removeSettingsFile(settings);
     return status;
 }
+
+bool isRemote(const std::string& location) { return leftChars(location, 7) == "http://"; }

@@ -10,6 +10,12 @@
 constexpr int64_t kPageSizeLimit = int64_t(64) << 20;
 enum class TransferKind { Page, Download };
 
+// Whether a location is fetched through a transfer: only one that starts
+// with "http://", in exactly these lower-case letters; anything else,
+// "HTTP://x" too, names a local file. A remote page is read from the copy
+// its transfer leaves.
+bool isRemote(const std::string& location);
+
 // How a transfer ended, as far as wget tells it. A page or fragment shows
 // what its file holds whatever this says; a download keeps its file only
 // when it is Done.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fields.h"
 #include "base/textfile.h"
 #include "tests/test_files.h"
 #include "tests/work_dir.h"

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "actions/mouse.h"
 #include "gfx/headless.h"
 #include "gfx/surface.h"
 #include "tests/renderer_fixture.h"

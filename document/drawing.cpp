@@ -1,4 +1,4 @@
-#include "document/geometry.h"
+#include "document/drawing.h"
 
 #include <algorithm>
 #include <string>
@@ -13,10 +13,6 @@ namespace {
 int clampX(int64_t x) { return int(std::clamp<int64_t>(x, -1, surfaceWidth())); }
 
 }  // namespace
-
-bool strictlyInside(const IntRect& r, int64_t x, int64_t y) {
-    return r.left < x && x < r.right && r.top < y && y < r.bottom;
-}
 
 void fillBox(const IntRect& r, int32_t colour) {
     fillRectangle(clampX(r.left), int(r.top), clampX(r.right), int(r.bottom), colour);

@@ -1,11 +1,12 @@
 // Form submission: the percent-encoding of values and the query location
 // built from the fields the last pass drew.
+#include "actions/forms.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "actions/forms.h"
 #include "document/page_state.h"
 #include "gfx/headless.h"
 

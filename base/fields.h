@@ -1,0 +1,13 @@
+// Comma-, blank- and line-separated fields read from an open text file, as
+// the settings and data files hold them.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "base/textfile.h"
+
+std::string readTextField(FileHandle& h);
+// The same text field with no length limit: for a value that must come back
+// whole however long it is.
+std::string readWholeTextField(FileHandle& h);
+int32_t readIntField(FileHandle& h);
