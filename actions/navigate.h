@@ -2,5 +2,6 @@
 #include <string>
 
 // Moves to a location: back history, address bar, per-page reset, fetch of a
-// remote page into SYS/VEKT00.VEK while "Loading..." shows, then a render.
+// remote page into this program's page fetch file (fetchedPageFile()) while
+// "Loading..." shows, then a render.
 void navigate(std::string location);

@@ -128,14 +128,10 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
     return true;
 }
 
-struct PageResult {
-    bool checked = false;
-    std::vector<Finding> findings;
-};
-
 // The remote targets of every page, each asked for once, as findings on
 // the lines that name them.
-bool addRemoteFindings(const std::vector<RemoteTargets>& remote, std::vector<PageResult>& results) {
+bool addRemoteFindings(const std::vector<RemoteTargets>& remote,
+                       std::vector<std::vector<Finding>>& findingsOf) {
     std::set<std::string> distinct;
     for (const RemoteTargets& page : remote)
         for (const auto& entry : page) distinct.insert(entry.first);
@@ -146,7 +142,7 @@ bool addRemoteFindings(const std::vector<RemoteTargets>& remote, std::vector<Pag
         return false;
     }
     for (size_t p = 0; p < remote.size(); ++p) {
-        std::vector<Finding>& findings = results[p].findings;
+        std::vector<Finding>& findings = findingsOf[p];
         for (const auto& [target, lines] : remote[p]) {
             const auto failed = failures.find(target);
             if (failed == failures.end()) continue;
@@ -201,7 +197,7 @@ int main(int argc, char** argv) {
     }
     progress.onTerminal = ::isatty(STDERR_FILENO) == 1;
     if (progress.onTerminal) args.options.progress = showProgress;
-    std::vector<PageResult> results(args.pages.size());
+    std::vector<std::vector<Finding>> findingsOf(args.pages.size());
     std::vector<RemoteTargets> remote(args.remote ? args.pages.size() : 0);
     int status = args.unreadFolder ? 1 : 0;
     for (size_t i = 0; i < args.pages.size(); ++i) {
@@ -209,24 +205,23 @@ int main(int argc, char** argv) {
         std::string error, file;
         CheckOptions options;
         startProgress(name.c_str());
-        results[i].checked = optionsFor(args, name, options, file, error) &&
-                             checkPage(file, options, results[i].findings, error,
-                                       args.remote ? &remote[i] : nullptr);
+        const bool checked =
+            optionsFor(args, name, options, file, error) &&
+            checkPage(file, options, findingsOf[i], error, args.remote ? &remote[i] : nullptr);
         endProgress();
-        if (!results[i].checked) {
+        if (!checked) {
             std::fprintf(stderr, "nuva-check: %s: %s\n", name.c_str(), error.c_str());
             status = 1;
         }
         // Without remote targets to wait for, each page is told at once.
-        if (!args.remote) printFindings(name, results[i].findings);
+        if (!args.remote) printFindings(name, findingsOf[i]);
     }
     if (args.remote) {
-        if (!addRemoteFindings(remote, results)) status = 1;
-        for (size_t i = 0; i < args.pages.size(); ++i)
-            printFindings(args.pages[i], results[i].findings);
+        if (!addRemoteFindings(remote, findingsOf)) status = 1;
+        for (size_t i = 0; i < args.pages.size(); ++i) printFindings(args.pages[i], findingsOf[i]);
     }
     size_t findings = 0;
-    for (const PageResult& r : results) findings += r.findings.size();
+    for (const std::vector<Finding>& f : findingsOf) findings += f.size();
     if (findings > 0) status = 1;
     if (args.folderGiven)
         std::fprintf(stderr, "nuva-check: %zu page%s, %zu finding%s\n", args.pages.size(),

@@ -49,14 +49,15 @@ struct CheckOptions {
     void (*progress)(int64_t done, int64_t total) = nullptr;
 };
 
-// Checks one local page file, in file and line order. Never fetches and never
-// writes beside the page: fragments are "fetched" as empty files inside a
-// private temporary directory. False, with `error` set, when the page cannot
-// be read or checked.
 // Each remote (http://) target of a page, with the places (line, column)
 // that name it.
 using RemoteTargets = std::map<std::string, std::set<std::pair<int64_t, int64_t>>>;
 
+// Checks one local page file, in file and line order. Never fetches and never
+// writes beside the page: fragments are "fetched" as empty files inside a
+// private temporary directory. `remote`, when given, gathers the page's
+// remote targets for the caller to ask after. False, with `error` set, when
+// the page cannot be read or checked.
 bool checkPage(const std::string& path, const CheckOptions& options, std::vector<Finding>& findings,
                std::string& error, RemoteTargets* remote = nullptr);
 

@@ -78,15 +78,15 @@ void highBytes(CheckRun& run, std::string_view line) {
 }
 
 void labelPastEdge(CheckRun& run, const PassEvent& e) {
-    const int64_t right = elementLeft(e.layout.cursorX) + kCellWidth * int64_t(e.text.size());
+    const int64_t right = elementLeft(e.layout.cursorX) + kCellWidth * int64_t(e.part.size());
     if (right <= kRightEdge) return;
     const std::string what = run.lineText[0] == '^' ? "download link's" : "link's";
     report(run, run.line, kPastRightEdge,
-           "the " + what + " label is " + std::to_string(e.text.size()) +
+           "the " + what + " label is " + std::to_string(e.part.size()) +
                " characters, more than a row's " + std::to_string(kWrapWidth) +
                ": it is cut off at the window's edge, and the part past it is clicked under "
                "the scroll buttons; shorten the label",
-           columnOf(run, e.text));
+           columnOf(run, e.part));
 }
 
 // The frame's top line is the last pixel line of the row above; glyphs

@@ -89,8 +89,8 @@ void numberNote(CheckRun& run, std::string_view payload, double value, bool colo
 }
 
 void linkNote(CheckRun& run, const PassEvent& e) {
-    const std::string_view label = e.text, target = e.detail;
-    const int entry = e.index;
+    const std::string_view label = e.part, target = e.target;
+    const int entry = e.entry;
     labelPastEdge(run, e);
     const std::string what = run.lineText[0] == '^' ? "download link" : "link";
     if (label.empty()) {
@@ -153,9 +153,9 @@ bool onFirstRow(const CheckRun& run, const PassLayout& pass) {
 }
 
 // The character column (from 1) that window x `right` lies in.
-int64_t columnAtX(double right) { return (int64_t(right) - kMargin + kCellWidth - 1) / kCellWidth; }
+int64_t columnAtX(int64_t right) { return (right - kMargin + kCellWidth - 1) / kCellWidth; }
 
-void pastRightEdge(CheckRun& run, const char* what, double right) {
+void pastRightEdge(CheckRun& run, const char* what, int64_t right) {
     if (right > kRightEdge)
         report(run, run.line, kPastRightEdge,
                std::string(what) + " reaches column " + number(columnAtX(right)) +
@@ -164,7 +164,7 @@ void pastRightEdge(CheckRun& run, const char* what, double right) {
 }
 
 void fieldNote(CheckRun& run, const PassEvent& e) {
-    const int form = e.index, entry = e.index2;
+    const int form = e.form, entry = e.entry;
     if (form == 0) {
         report(run, run.line, kFieldUnregistered,
                "no form is open (all four already have their Submit button): the field is "
@@ -177,12 +177,12 @@ void fieldNote(CheckRun& run, const PassEvent& e) {
     } else {
         run.fieldLine[form][entry] = run.line;
         run.fieldForm[run.line] = form;
-        if (e.text.empty())
+        if (e.part.empty())
             report(run, run.line, kFieldNoName,
                    "a field without a name: the next field of its form takes its place, and "
                    "if none does, it is sent as \"=value\"");
     }
-    pastRightEdge(run, "the field's box", e.value);
+    pastRightEdge(run, "the field's box", e.rightEdge);
     frameOverRowAbove(run, e);
     if (onFirstRow(run, e.layout))
         report(run, run.line, kFirstRow,
@@ -192,7 +192,7 @@ void fieldNote(CheckRun& run, const PassEvent& e) {
 }
 
 void submitNote(CheckRun& run, const PassEvent& e) {
-    const int form = e.index;
+    const int form = e.form;
     if (form == 0) {
         report(run, run.line, kSubmitUnregistered,
                "no form is open (all four already have their Submit button): this one is "
@@ -206,7 +206,7 @@ void submitNote(CheckRun& run, const PassEvent& e) {
                    "it join the same form and the next Submit button takes the form over; put "
                    "something before it on its row (a text record of blanks will do)");
     }
-    pastRightEdge(run, "the Submit button", e.value);
+    pastRightEdge(run, "the Submit button", e.rightEdge);
     if (onFirstRow(run, e.layout))
         report(run, run.line, kFirstRow,
                std::string("a Submit button on the page's first row can never be clicked: the "
@@ -248,15 +248,15 @@ void includeNote(CheckRun& run, std::string_view location, int slot) {
 
 void takeNote(CheckRun& run, const PassEvent& e) {
     switch (e.note) {
-    case PassNote::LineRead: lineRead(run, e.text); break;
-    case PassNote::NoTag: noTag(run, e.text); break;
-    case PassNote::Number: numberNote(run, e.text, e.value, e.index == kColourNumber); break;
+    case PassNote::LineRead: lineRead(run, e.part); break;
+    case PassNote::NoTag: noTag(run, e.part); break;
+    case PassNote::Number: numberNote(run, e.part, e.number, e.use == kColourNumber); break;
     case PassNote::Link: linkNote(run, e); break;
     case PassNote::Field: fieldNote(run, e); break;
-    case PassNote::Form: formNote(run, e.detail, e.index); break;
+    case PassNote::Form: formNote(run, e.target, e.form); break;
     case PassNote::Submit: submitNote(run, e); break;
-    case PassNote::Include: includeNote(run, e.text, e.index); break;
-    case PassNote::Refresh: refreshNote(run, e.text, e.detail); break;
+    case PassNote::Include: includeNote(run, e.part, e.entry); break;
+    case PassNote::Refresh: refreshNote(run, e.part, e.target); break;
     case PassNote::NewRow: break;
     case PassNote::CutShort: run.cutShort = true; break;
     }

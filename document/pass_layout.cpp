@@ -9,7 +9,11 @@
 #include "document/pass_notes.h"
 
 void startOrStopDrawing(PassLayout& pass, RecordLeft left) {
-    if (passWatcher) passWatcher({PassNote::NewRow, pass, left.payload, {}, 0, left.tag, 0});
+    if (passWatcher) {
+        PassEvent note{PassNote::NewRow, pass, left.payload};
+        note.leftTag = left.tag;
+        passWatcher(note);
+    }
     if (!pass.drawing && pass.row == page.scrollRow) {
         pass.drawing = true;
         pass.row = 0;
@@ -56,7 +60,7 @@ void layoutText(PassLayout& pass, std::string_view s) {
         // its own, whether the text came from one or from a fragment.
         nextRow(pass, {'$', s});
         if (pass.stopped) {
-            if (passWatcher && !s.empty()) passWatcher({PassNote::CutShort, pass, s, {}, 0, 0, 0});
+            if (passWatcher && !s.empty()) passWatcher({PassNote::CutShort, pass, s});
             return;
         }
     }

@@ -3,40 +3,47 @@
 // keeping a second copy of the rules. The browser sets no watcher, and then a
 // note costs the test of one pointer.
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 struct PassLayout;
 
 enum class PassNote {
-    LineRead,  // text: the line about to be carried out as a record
-    NoTag,     // the line has no effect: its first byte is not a tag
-    Number,    // text: a payload read as a number; value: the number;
-               // index: what it is for (NumberUse)
-    Link,      // text: label, detail: target; index: the link entry taken,
-               // 0 when all are taken, -1 above the window (never registered)
-    Field,     // text: name; index: the open form (0: none), index2: the field
-               // entry taken (0: none free); value: right edge of the box
-    Form,      // text: the ignored left part, detail: action; index: the form
+    LineRead,  // part: the line about to be carried out as a record
+    NoTag,     // part: the line, which has no effect: its first byte is no tag
+    Number,    // part: a payload read as a number; number, use
+    Link,      // part: label, target; entry: the link entry taken, 0 when all
+               // are taken, -1 above the window (never registered)
+    Field,     // part: name; form: the open form (0: none); entry: the field
+               // entry taken (0: none free); rightEdge
+    Form,      // part: the ignored left part, target: action; form: the form
                // that takes it (0: none free)
-    Submit,    // text: suffix; index: the form it completes (0: none open);
-               // value: right edge of the button
-    Include,   // text: location; index: cache slot, 0 when all four are taken
-    Refresh,   // text: seconds, detail: target
+    Submit,    // part: suffix; form: the form it completes (0: none open);
+               // rightEdge
+    Include,   // part: location; entry: the cache slot, 0 when all are taken
+    Refresh,   // part: seconds, target
     NewRow,    // just before each startOrStopDrawing (the pass's first, then
                // one after every move to a new row), which reads
                // page.scrollRow only after the watcher has returned;
-               // index: the tag of a RecordLeft, text: its payload
-    CutShort,  // the window filled up with part of this record still unplaced
+               // part: the payload of a RecordLeft, leftTag: its tag
+    CutShort,  // part: what of the record the full window left unplaced
 };
 
 enum NumberUse { kColourNumber = 1, kCharacterCodeNumber = 2 };
 
+// One note; what each field holds for each note is said above, and a field
+// a note does not name stays as given here.
 struct PassEvent {
     PassNote note;
     const PassLayout& layout;
-    std::string_view text, detail;
-    double value;
-    int index, index2;
+    std::string_view part = {};     // the part of the record the note is about
+    std::string_view target = {};   // where the record leads
+    int entry = 0;                  // the table entry the record took
+    int form = 0;                   // the form a field or a Submit button belongs to
+    int64_t rightEdge = 0;          // window x of the right edge of a field's box or a button
+    double number = 0;              // the number a payload was read as
+    NumberUse use = kColourNumber;  // what that number is for
+    char leftTag = 0;               // the tag of a RecordLeft
 };
 
 using PassWatcher = void (*)(const PassEvent& event);

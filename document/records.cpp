@@ -20,7 +20,12 @@ namespace {
 
 int32_t numberOf(const PassLayout& pass, std::string_view payload, NumberUse use) {
     const double value = parseNumber(std::string(payload));
-    if (passWatcher) passWatcher({PassNote::Number, pass, payload, {}, value, use, 0});
+    if (passWatcher) {
+        PassEvent note{PassNote::Number, pass, payload};
+        note.number = value;
+        note.use = use;
+        passWatcher(note);
+    }
     return roundToInt(value);
 }
 
@@ -63,7 +68,7 @@ void includeRecord(PassLayout& pass, std::string_view payload) {
             slot = n;
         }
     }
-    if (passWatcher) passWatcher({PassNote::Include, pass, payload, {}, 0, slot, 0});
+    if (passWatcher) passWatcher({PassNote::Include, pass, payload, {}, slot});
     // A fragment that cannot be had leaves its location to be shown.
     std::string text = location;
     if (slot != 0) {
@@ -85,7 +90,7 @@ void lineBreakRecord(PassLayout& pass, std::string_view payload) {
 void ruleRecord(PassLayout& pass, std::string_view payload) {
     lineBreak(pass);
     if (pass.stopped) {
-        if (passWatcher) passWatcher({PassNote::CutShort, pass, payload, {}, 0, 0, 0});
+        if (passWatcher) passWatcher({PassNote::CutShort, pass, payload});
         return;
     }
     if (pass.drawing) {
@@ -119,7 +124,7 @@ void fieldRecord(PassLayout& pass, std::string_view payload) {
             drawOnRow(shown, pass.textColour, pass.cursorX, pass.row);
         }
     }
-    if (passWatcher) passWatcher({PassNote::Field, pass, payload, {}, double(box.right), f, k});
+    if (passWatcher) passWatcher({PassNote::Field, pass, payload, {}, k, f, box.right});
     advance(pass, kFieldWidth);
 }
 
@@ -133,7 +138,7 @@ void formRecord(const PassLayout& pass, std::string_view payload) {
             taken = f;
         }
     }
-    if (passWatcher) passWatcher({PassNote::Form, pass, left, right, 0, taken, 0});
+    if (passWatcher) passWatcher({PassNote::Form, pass, left, right, 0, taken});
 }
 
 void submitRecord(PassLayout& pass, std::string_view payload) {
@@ -149,7 +154,7 @@ void submitRecord(PassLayout& pass, std::string_view payload) {
         drawOnRow("Submit", pass.textColour, pass.cursorX, pass.row);
         fillBox(underline(box), pass.textColour);
     }
-    if (passWatcher) passWatcher({PassNote::Submit, pass, payload, {}, double(box.right), f, 0});
+    if (passWatcher) passWatcher({PassNote::Submit, pass, payload, {}, 0, f, box.right});
     advance(pass, kSubmitWidth);
 }
 
@@ -169,7 +174,7 @@ void linkRecord(PassLayout& pass, std::string_view payload, LinkKind kind) {
     if (pass.cursorX + width > kLineLimit) {
         lineBreak(pass);
         if (pass.stopped) {
-            if (passWatcher) passWatcher({PassNote::CutShort, pass, label, target, 0, 0, 0});
+            if (passWatcher) passWatcher({PassNote::CutShort, pass, label, target});
             return;
         }
     }
@@ -192,14 +197,14 @@ void linkRecord(PassLayout& pass, std::string_view payload, LinkKind kind) {
             break;
         }
     }
-    if (passWatcher) passWatcher({PassNote::Link, pass, label, target, 0, entry, 0});
+    if (passWatcher) passWatcher({PassNote::Link, pass, label, target, entry});
     advance(pass, width);
 }
 
 void refreshRecord(const PassLayout& pass, std::string_view payload) {
     std::string_view seconds, target;
     splitPayload(payload, seconds, target);
-    if (passWatcher) passWatcher({PassNote::Refresh, pass, seconds, target, 0, 0, 0});
+    if (passWatcher) passWatcher({PassNote::Refresh, pass, seconds, target});
     page.refreshAt = roundToInt(floorToInt(timerSeconds()) + parseNumber(std::string(seconds)));
     page.refreshTarget = std::string(target);
 }
@@ -226,7 +231,7 @@ void carryOutRecord(PassLayout& pass, std::string_view line) {
     case '_': linkRecord(pass, payload, LinkKind::Navigate); break;
     case '~': refreshRecord(pass, payload); break;
     default:  // not a tag: no effect at all
-        if (passWatcher) passWatcher({PassNote::NoTag, pass, line, {}, 0, 0, 0});
+        if (passWatcher) passWatcher({PassNote::NoTag, pass, line});
         break;
     }
 }

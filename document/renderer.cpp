@@ -31,7 +31,7 @@ void finishPass(const PassLayout& pass, bool endOfFile, bool emptyAbove) {
 
 void readAndCarryOut(FileHandle& file, PassLayout& pass, std::string& line) {
     readLine(file, line);
-    if (passWatcher) passWatcher({PassNote::LineRead, pass, line, {}, 0, 0, 0});
+    if (passWatcher) passWatcher({PassNote::LineRead, pass, line});
     carryOutRecord(pass, line);
 }
 

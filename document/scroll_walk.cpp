@@ -61,7 +61,7 @@ bool drawPosition(int32_t position, const PassResume* from) {
 // The layout has just reached the first row of the next position.
 void takeUpPass(const PassEvent& e) {
     PassResume from;
-    from.left = {char(e.index), e.text};
+    from.left = {e.leftTag, e.part};
     from.layout = from.left.tag == kWholeRecord ? walk.recordStart : e.layout;
     from.line = walk.line;
     from.nextLine = walk.nextLine;
@@ -117,7 +117,7 @@ void layOut() {
         walk.line = line;
         walk.nextLine = filePosition(file);
         noteColours(line);
-        if (passWatcher) passWatcher({PassNote::LineRead, layout, line, {}, 0, 0, 0});
+        if (passWatcher) passWatcher({PassNote::LineRead, layout, line});
         carryOutRecord(layout, line);
     }
     walk.layout = nullptr;

@@ -55,8 +55,7 @@ const char kSettings[] =
 // The settings in a file of their own for one transfer, in a directory only
 // we can enter (mkdtemp makes it 0700), removed as soon as the transfer
 // ends. The names live in fixed buffers, so that a signal handler can
-// remove the browser's own on a sudden exit (a signal, the display gone);
-// `made`, when given, says from when on the buffers name them.
+// remove the browser's own on a sudden exit (a signal, the display gone).
 struct SettingsFile {
     char directory[PATH_MAX];
     char path[PATH_MAX];
@@ -70,7 +69,8 @@ void removeSettingsFile(const SettingsFile& settings) {
 }
 
 // False when the file cannot be written: wget then runs with its usual
-// settings, and the hard time-out and the size bound still hold.
+// settings, and the hard time-out and the size bound still hold. `made`,
+// when given, is set while the buffers name a folder or file to remove.
 bool writeSettingsFile(SettingsFile& settings, std::atomic<bool>* made) {
     const char* tmp = std::getenv("TMPDIR");
     const std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/nuva-XXXXXX";
