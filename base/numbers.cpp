@@ -116,25 +116,33 @@ int radixOfPrefix(char letter) {
     }
 }
 
-double parseNumber(const std::string& text) {
+namespace {
+
+// Where a number in `text` starts: past the leading blanks and past an &H,
+// &O or &B prefix, whose base it gives (0 without one: a decimal number).
+struct NumberStart {
+    const unsigned char *p, *end;
+    int base;
+};
+
+NumberStart numberStart(const std::string& text) {
     auto p = reinterpret_cast<const unsigned char*>(text.data());
     auto end = p + text.size();
     while (p < end && *p == ' ') ++p;
-    if (end - p >= 2 && p[0] == '&') {
-        const int base = radixOfPrefix(char(p[1]));
-        if (base != 0) return parseRadix(p + 2, end, base);
-    }
-    return parseDecimal(p, end);
+    const int base = end - p >= 2 && p[0] == '&' ? radixOfPrefix(char(p[1])) : 0;
+    return {base != 0 ? p + 2 : p, end, base};
+}
+
+}  // namespace
+
+double parseNumber(const std::string& text) {
+    const NumberStart n = numberStart(text);
+    return n.base != 0 ? parseRadix(n.p, n.end, n.base) : parseDecimal(n.p, n.end);
 }
 
 bool beginsWithNumber(const std::string& text) {
-    auto p = reinterpret_cast<const unsigned char*>(text.data());
-    auto end = p + text.size();
-    while (p < end && *p == ' ') ++p;
-    if (end - p >= 2 && p[0] == '&') {
-        const int base = radixOfPrefix(char(p[1]));
-        if (base != 0) return end - p >= 3 && digitValue(p[2], base) >= 0;
-    }
+    auto [p, end, base] = numberStart(text);
+    if (base != 0) return p < end && digitValue(*p, base) >= 0;
     while (p < end && (*p == ' ' || (*p >= 9 && *p <= 13))) ++p;
     if (p < end && (*p == '+' || *p == '-')) ++p;
     Mantissa m;
