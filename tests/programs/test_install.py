@@ -6,6 +6,7 @@ import glob
 import gzip
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import tempfile
@@ -64,9 +65,10 @@ class InstalledFiles(unittest.TestCase):
                         "application id %r is not in reverse-DNS form" % self.app_id)
         self.assertTrue(os.path.isfile(self.path("share/metainfo", self.app_id + ".metainfo.xml")))
 
-    def test_one_version_names_the_assets_the_release_and_the_changelog(self):
+    def test_one_version_names_the_assets_the_release_the_changelog_and_the_man_pages(self):
         # The version stamp decides whether a user's copied assets are
-        # replaced, so it must move with every release.
+        # replaced, so it must move with every release; what tells a reader
+        # the version must say the same one.
         with open(self.path("share/nuva/SYS/VERSION")) as f:
             version = f.read().strip()
         self.assertRegex(version, r"^\d+(\.\d+)*$")
@@ -75,6 +77,14 @@ class InstalledFiles(unittest.TestCase):
         self.assertEqual(releases[:1], [version])
         with gzip.open(self.path("share/doc/nuva/changelog.gz"), "rt") as f:
             self.assertTrue(f.readline().startswith("nuva (%s) " % version))
+        pages = [self.path("share/man/man1", name + ".1.gz") for name in PROGRAMS]
+        pages.append(self.path("share/man/man5/vek.5.gz"))
+        for page in pages:
+            with self.subTest(page=os.path.basename(page)):
+                with gzip.open(page, "rt") as f:
+                    title = [line for line in f if line.startswith(".TH ")]
+                self.assertEqual(len(title), 1)
+                self.assertEqual(shlex.split(title[0])[4], "NUVA " + version)
 
     def test_installed_pages_reach_each_other(self):
         # Links are used as written, relative to the folder nuva runs in, which
