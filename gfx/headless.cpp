@@ -49,6 +49,12 @@ const SurfaceBackEnd* headlessBackEnd() { return &kHeadlessBackEnd; }
 
 void useHeadless() {
     installBackEnd(&kHeadlessBackEnd);
+    {
+        SurfaceBuffer& s = surfaceBuffer();
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.keepGlyphs = false;
+        s.glyphs.clear();
+    }
     resetInput();
     pollScript = nullptr;
     pollCount = 0;

@@ -8,7 +8,8 @@
 
 #include "gfx/surface.h"
 
-// Selects the in-memory back end and forgets all scripted input.
+// Selects the in-memory back end and forgets all scripted input and the
+// glyph record.
 void useHeadless();
 
 // From now on, and for surfaces opened later, the surface remembers which
