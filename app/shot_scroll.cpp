@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -40,29 +41,30 @@ void scrollDown(long rows) {
             whyStopped(rows, reached));
 }
 
+void drawOutOfSight(const std::function<void()>& draw) {
+    const SurfaceSnapshot shown = takeSurfaceSnapshot();
+    const PageState before = page;
+    draw();
+    restoreSurfaceSnapshot(shown);
+    // The fragments fetched on the way stay fetched: a later pass would
+    // fetch them again, and warn twice of any that fail.
+    IncludeSlot fetched[kIncludeCount + 1];
+    std::copy(std::begin(page.includes), std::end(page.includes), fetched);
+    page = before;
+    std::copy(std::begin(fetched), std::end(fetched), page.includes);
+}
+
 void jumpTo(long rows) {
     const int32_t position = int32_t(rows / kScrollStep * kScrollStep);
-    if (position >= kScrollStep && page.atEnd == 0) {
-        // Where the Down key stops is learnt by scrolling there, out of
-        // sight: the picture and the page are put back as they were.
-        const SurfaceSnapshot shown = takeSurfaceSnapshot();
-        const PageState before = page;
-        const int32_t reached = walkDown(position);
-        const bool stopped = reached < position;
-        restoreSurfaceSnapshot(shown);
-        // The fragments fetched on the way stay fetched, as the jump's own
-        // pass would fetch them again, and warn twice of any that fail.
-        IncludeSlot fetched[kIncludeCount + 1];
-        std::copy(std::begin(page.includes), std::end(page.includes), fetched);
-        page = before;
-        std::copy(std::begin(fetched), std::end(fetched), page.includes);
-        if (stopped)
-            say("--jump " + std::to_string(rows) + " draws from " + rowText(position) + ", past " +
-                rowText(reached) + ", the last the Down key reaches on this page");
-    } else if (position >= kScrollStep) {
-        say("--jump " + std::to_string(rows) + " draws from " + rowText(position) +
-            ", past row 0, the last the Down key reaches on this page");
-    }
+    // Where the Down key stops is learnt by scrolling there out of sight.
+    int32_t reached = position;
+    if (position >= kScrollStep && page.atEnd == 0)
+        drawOutOfSight([&] { reached = walkDown(position); });
+    else if (position >= kScrollStep)
+        reached = 0;
+    if (reached < position)
+        say("--jump " + std::to_string(rows) + " draws from " + rowText(position) + ", past " +
+            rowText(reached) + ", the last the Down key reaches on this page");
     page.scrollRow = position;
     renderPage();
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "actions/forms.h"
+#include "app/shot_scroll.h"
 #include "document/geometry.h"
 #include "document/page_state.h"
 #include "document/pass_layout.h"
@@ -34,17 +35,14 @@ void noteShown(const PassEvent& e) {
                      std::string(e.text), std::string(e.detail), e.index, e.index2, recordTag});
 }
 
-// The elements on screen, from one more pass at the same row, drawn out of
-// sight: the picture and the page are put back as they were.
+// The elements on screen, from one more pass at the same row.
 void collectShown() {
-    const SurfaceSnapshot picture = takeSurfaceSnapshot();
-    const PageState before = page;
     shown.clear();
-    setPassWatcher(noteShown);
-    renderPage();
-    setPassWatcher(nullptr);
-    restoreSurfaceSnapshot(picture);
-    page = before;
+    drawOutOfSight([] {
+        setPassWatcher(noteShown);
+        renderPage();
+        setPassWatcher(nullptr);
+    });
 }
 
 std::string windowRow(int row) {
