@@ -6,7 +6,7 @@
 
 #include "base/commandline.h"
 #include "base/strings.h"
-#include "document/renderer.h"
+#include "net/transfer.h"
 
 namespace fs = std::filesystem;
 

@@ -18,8 +18,8 @@ namespace {
 struct Shown {
     PassNote note;
     int row, column;  // from 1, as the lines and columns of the text
-    std::string text, detail;
-    int index, index2;
+    std::string part, target;
+    int entry, form;
     char tag;  // of the record: '_' a link, '^' a download link
 };
 
@@ -27,12 +27,12 @@ std::vector<Shown> shown;
 char recordTag = 0;
 
 void noteShown(const PassEvent& e) {
-    if (e.note == PassNote::LineRead) recordTag = e.text.empty() ? 0 : e.text[0];
+    if (e.note == PassNote::LineRead) recordTag = e.part.empty() ? 0 : e.part[0];
     const bool element =
         e.note == PassNote::Link || e.note == PassNote::Field || e.note == PassNote::Submit;
     if (!element || !e.layout.drawing) return;
     shown.push_back({e.note, e.layout.row + 1, e.layout.cursorX / kCellWidth + 1,
-                     std::string(e.text), std::string(e.detail), e.index, e.index2, recordTag});
+                     std::string(e.part), std::string(e.target), e.entry, e.form, recordTag});
 }
 
 // The elements on screen, from one more pass at the same row.
@@ -65,8 +65,8 @@ std::string linkList(char tag, const char* heading) {
     std::string list;
     for (const Shown& s : shown) {
         if (s.note != PassNote::Link || s.tag != tag) continue;
-        list += "  " + place(s) + quoted(s.text) + " -> " + quoted(s.detail);
-        if (s.index == 0) list += " (not clickable: 50 links are on screen before it)";
+        list += "  " + place(s) + quoted(s.part) + " -> " + quoted(s.target);
+        if (s.entry == 0) list += " (not clickable: 50 links are on screen before it)";
         list += "\n";
     }
     return list.empty() ? "" : std::string(heading) + "\n" + list;
@@ -75,14 +75,14 @@ std::string linkList(char tag, const char* heading) {
 std::string formElement(const Shown& s) {
     if (s.note == PassNote::Submit) {
         const std::string sent =
-            s.index == 0 ? "(in no form: does nothing)"
-                         : "-> " + quoted(submissionLocation(s.index) + page.forms[s.index].suffix);
+            s.form == 0 ? "(in no form: does nothing)"
+                        : "-> " + quoted(submissionLocation(s.form) + page.forms[s.form].suffix);
         return "    " + place(s) + "Submit " + sent + "\n";
     }
-    std::string field = "    " + place(s) + "field " + quoted(s.text);
-    if (s.index != 0 && s.index2 != 0)
-        field += " = " + quoted(page.fields[s.index][s.index2].value);
-    else if (s.index != 0)
+    std::string field = "    " + place(s) + "field " + quoted(s.part);
+    if (s.form != 0 && s.entry != 0)
+        field += " = " + quoted(page.fields[s.form][s.entry].value);
+    else if (s.form != 0)
         field += " (not sent: the form has 4 fields already)";
     return field + "\n";
 }
@@ -92,7 +92,7 @@ std::string formList() {
     for (int f = 0; f <= kFormCount; ++f) {
         std::string elements;
         for (const Shown& s : shown)
-            if (s.note != PassNote::Link && s.index == f) elements += formElement(s);
+            if (s.note != PassNote::Link && s.form == f) elements += formElement(s);
         if (elements.empty()) continue;
         list += f == 0
                     ? "  in no form:\n"
