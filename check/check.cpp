@@ -85,6 +85,8 @@ void checkOneLayout() {
     walk.watcher = watch;
     walk.passStarts = positionStarts;
     walk.passEnds = positionEnds;
+    // Each layout reads the page from its first line.
+    walk.layoutStarts = [] { current->line = 0; };
     startPass(*current, -1);
     walkScrollPositions(0, INT32_MAX - kScrollStep, walk);
 }
