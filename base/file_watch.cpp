@@ -19,10 +19,14 @@ namespace {
 // and that is no version worth showing.
 constexpr uint32_t kNameEvents =
     IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+// On the file itself: written or changed through any of its names, such as
+// a second name in another folder.
+constexpr uint32_t kFileEvents = IN_CLOSE_WRITE | IN_ATTRIB;
 // As the kernel gives up on a path: a loop of links ends there.
 constexpr int kMostLinks = 40;
 
-// One name the path is looked up by, in the folder one watch is on.
+// One name the path is looked up by, in the folder one watch is on; or
+// with no name, the watch on the file itself.
 struct Step {
     int folderWatch;
     std::string name;
@@ -93,7 +97,11 @@ std::vector<Step> stepsOf(int fd, const std::string& path) {
             prependNames(target, names);
             continue;
         }
-        if (!S_ISDIR(info.st_mode)) break;
+        if (names.empty() && !S_ISDIR(info.st_mode)) {
+            const int fileWatch = inotify_add_watch(fd, found.c_str(), kFileEvents);
+            if (fileWatch >= 0) steps.push_back({fileWatch, "", found});
+        }
+        if (names.empty() || !S_ISDIR(info.st_mode)) break;
         folder = found;
     }
     return steps;
@@ -123,12 +131,30 @@ bool madeEmpty(const Step& step) {
 bool aboutTheWay(const inotify_event& e) {
     // Events were lost: any of them may have been.
     if (e.mask & IN_Q_OVERFLOW) return !watch.steps.empty();
-    if (e.len == 0) return false;
+    // The file gone, or let go of: told by its folder, if at all.
+    if (e.mask & IN_IGNORED) return false;
     for (const Step& step : watch.steps) {
-        if (e.wd != step.folderWatch || step.name != e.name) continue;
+        if (e.wd != step.folderWatch || step.name != (e.len == 0 ? "" : e.name)) continue;
         return !(e.mask & IN_CREATE) || !madeEmpty(step);
     }
     return false;
+}
+
+// Reads all that is ready, without waiting: whether any of it was about the
+// way to the file.
+bool takeEvents(int fd) {
+    bool about = false;
+    alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return about;
+        for (ssize_t at = 0; at < got;) {
+            const inotify_event* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += ssize_t(sizeof(inotify_event) + e->len);
+            if (aboutTheWay(*e)) about = true;
+        }
+    }
 }
 
 }  // namespace
@@ -150,20 +176,14 @@ bool takeFileChanges() {
     const int fd = descriptor();
     if (fd < 0) return false;
     bool changed = false;
-    alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
-    for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        for (ssize_t at = 0; at < got;) {
-            const inotify_event* e = reinterpret_cast<const inotify_event*>(buffer + at);
-            at += ssize_t(sizeof(inotify_event) + e->len);
-            if (aboutTheWay(*e)) changed = true;
-        }
+    // The way may lead elsewhere after a change: a folder made again is
+    // another folder, a link may point elsewhere. It is followed anew before
+    // the change is told, so that whatever happens after the file is read
+    // again is seen. A second round takes what that gave back (the watches
+    // let go of), so that nothing is left ready for no change.
+    for (int round = 0; round < 2 && takeEvents(fd); ++round) {
+        changed = true;
+        followPath();
     }
-    // The way may lead elsewhere now: a folder made again is another
-    // folder, a link may point elsewhere. Followed before the change is
-    // told, so that whatever happens after the file is read again is seen.
-    if (changed) followPath();
     return changed;
 }

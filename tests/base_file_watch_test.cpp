@@ -148,6 +148,7 @@ TEST_F(FileWatchTest, TheWayToTheFileIsFollowed) {
     const Scenario scenarios[] = {
         {"pages/page.vek",
          {
+             {"written through a second name in another folder", writes("alias.vek"), true},
              {"its folder removed", [] { fs::remove_all("pages"); }, true},
              {"its folder made again", [] { fs::create_directory("pages"); }, true},
              {"written in the new folder", writes("pages/page.vek"), true},
@@ -243,12 +244,13 @@ TEST_F(FileWatchTest, TheWayToTheFileIsFollowed) {
         fs::remove_all("old");
         fs::remove_all("more");
         fs::remove_all("deep");
-        for (const char* name : {"link.vek", "folder-link", "loop.vek", "loop2.vek"})
+        for (const char* name : {"link.vek", "folder-link", "loop.vek", "loop2.vek", "alias.vek"})
             fs::remove(name);
         fs::create_directory("pages");
         writeFile("pages/page.vek", "$first\n");
         writeFile("pages/other.vek", "$other\n");
         writeFile("top.vek", "$top\n");
+        fs::create_hard_link("pages/page.vek", "alias.vek");
         fs::create_symlink("pages/page.vek", "link.vek");
         fs::create_directory_symlink("pages", "folder-link");
         fs::create_symlink("../top.vek", "pages/up.vek");
@@ -259,6 +261,7 @@ TEST_F(FileWatchTest, TheWayToTheFileIsFollowed) {
         for (const Step& step : scenario.steps) {
             step.act();
             EXPECT_EQ(takeFileChanges(), step.seen) << scenario.watched << ": " << step.name;
+            EXPECT_FALSE(readable()) << scenario.watched << ": " << step.name << ", all taken";
             EXPECT_FALSE(takeFileChanges()) << scenario.watched << ": " << step.name << " once";
         }
         watchFile("");
