@@ -200,7 +200,7 @@ bool checkPage(const std::string& path, const CheckOptions& checkOptions,
     page.location = file;
     current = &run;
     options = &checkOptions;
-    setTransferFunction(emptyTransfer);
+    setTransferFunction(checkOptions.transfer ? checkOptions.transfer : emptyTransfer);
     if (checkOptions.mode == CheckMode::OneLayout) {
         checkOneLayout();
     } else {
