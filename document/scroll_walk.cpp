@@ -98,7 +98,8 @@ void takeUpPass(const PassEvent& e) {
 }
 
 void watchWalk(const PassEvent& e) {
-    if (walk.done) return;
+    // What a stopped layout still says on its way out is of no use either.
+    if (walk.done || walk.layOutAgain) return;
     if (!walk.inPass && e.note == PassNote::NewRow && e.layout.row == walk.nextPosition) {
         takeUpPass(e);
         if (walk.done || walk.layOutAgain) return;
