@@ -28,7 +28,7 @@ constexpr int kMostLinks = 40;
 // One name the path is looked up by, in the folder one watch is on; or
 // with no name, the watch on the file itself.
 struct Step {
-    int folderWatch;
+    int watchId;
     std::string name;
     std::string path;  // the name's own path, as it was found
 };
@@ -113,8 +113,8 @@ void followPath() {
     const int fd = descriptor();
     std::vector<Step> steps = watch.path.empty() ? std::vector<Step>() : stepsOf(fd, watch.path);
     for (const Step& old : watch.steps) {
-        const auto kept = [&](const Step& s) { return s.folderWatch == old.folderWatch; };
-        if (std::none_of(steps.begin(), steps.end(), kept)) inotify_rm_watch(fd, old.folderWatch);
+        const auto kept = [&](const Step& s) { return s.watchId == old.watchId; };
+        if (std::none_of(steps.begin(), steps.end(), kept)) inotify_rm_watch(fd, old.watchId);
     }
     watch.steps = std::move(steps);
 }
@@ -134,7 +134,7 @@ bool aboutTheWay(const inotify_event& e) {
     // The file gone, or let go of: told by its folder, if at all.
     if (e.mask & IN_IGNORED) return false;
     for (const Step& step : watch.steps) {
-        if (e.wd != step.folderWatch || step.name != (e.len == 0 ? "" : e.name)) continue;
+        if (e.wd != step.watchId || step.name != (e.len == 0 ? "" : e.name)) continue;
         return !(e.mask & IN_CREATE) || !madeEmpty(step);
     }
     return false;
