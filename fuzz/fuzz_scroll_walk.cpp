@@ -141,7 +141,7 @@ Outcome scrolled(int steps, bool walked) {
     return o;
 }
 
-// The checker's findings, each as its line, kind and words.
+// The checker's findings, each as its place, kind and words.
 std::vector<std::string> findings(CheckMode mode) {
     CheckOptions options(mode);
     options.transfer = fillLikeWget;
@@ -154,7 +154,8 @@ std::vector<std::string> findings(CheckMode mode) {
     written.clear();
     std::vector<std::string> out;
     for (const Finding& f : found)
-        out.push_back(std::to_string(f.line) + " " + std::to_string(f.kind) + " " + f.message);
+        out.push_back(std::to_string(f.line) + ":" + std::to_string(f.column) + " " +
+                      std::to_string(f.kind) + " " + f.message);
     return out;
 }
 
