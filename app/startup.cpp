@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "actions/navigate.h"
+#include "actions/save_folder.h"
 #include "app/browser.h"
 #include "app/problem_page.h"
 #include "app/settings.h"
@@ -50,6 +51,7 @@ int browserMain(int argc, char** argv) {
     std::string first = page.homeLocation;
     if (!problem.what.empty()) {
         std::fprintf(stderr, "nuva: %s\n", describeProblem(problem).c_str());
+        if (!problem.canEnter) refuseSaving(problem.what);
         first = writeProblemPage(problem, page.homeLocation);
         // With no home of its own, Home comes back to what is wrong.
         if (page.homeLocation.empty()) page.homeLocation = first;

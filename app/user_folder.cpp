@@ -186,17 +186,18 @@ FolderProblem makeSysFolder(const fs::path& folder) {
 }
 
 // No settings, or only what a full disk or a broken copy left: an empty
-// file, or one that cannot be read. A folder in its place is the user's to
-// sort out (checkSettingsFile).
+// file, or one that cannot be read; or one naming an empty home, which
+// would open a blank page at every start. A folder in its place is the
+// user's to sort out (checkSettingsFile).
 bool settingsMissing(const fs::path& path) {
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
     if (S_ISDIR(info.st_mode)) return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return true;
-    const bool empty = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     ::close(fd);
-    return empty;
+    return regular && (info.st_size == 0 || readHomeSetting(path.string()).empty());
 }
 }  // namespace
 

@@ -181,10 +181,11 @@ TEST(UserFolderPath, FollowsXdgDataHomeThenHome) {
 }
 }  // namespace
 
-// What a full disk, a broken copy or the user left as settings: nothing, an
-// empty or unreadable file are written again; what the user set, even a
-// blank home, is kept; a folder there is the user's to move, and said so.
-TEST_F(UserFolder, SettingsFileIsRepairedOnlyWhenItHoldsNothing) {
+// What a full disk, a broken copy or an empty location left as settings:
+// nothing, an empty or unreadable file, a file naming an empty home (which
+// would open a blank page at every start) are written again; what the user
+// set is kept; a folder there is the user's to move, and said so.
+TEST_F(UserFolder, SettingsFileIsRepairedOnlyWhenItHoldsNoHome) {
     const std::string welcome = std::string(kWelcomePage) + "\r\n";
     const struct {
         const char* name;
@@ -195,7 +196,14 @@ TEST_F(UserFolder, SettingsFileIsRepairedOnlyWhenItHoldsNothing) {
         {"empty", [](const fs::path& s) { writeFile(s, ""); }, "welcome"},
         {"unreadable: a link to nothing",
          [](const fs::path& s) { fs::create_symlink("nowhere/VEK.INI", s); }, "welcome"},
-        {"a blank home", [](const fs::path& s) { writeFile(s, "\r\n"); }, "\r\n"},
+        {"an empty home", [](const fs::path& s) { writeFile(s, "\r\n"); }, "welcome"},
+        {"an empty first field", [](const fs::path& s) { writeFile(s, ",mine.vek\r\n"); },
+         "welcome"},
+        {"an empty quoted home", [](const fs::path& s) { writeFile(s, "\"\"\r\n"); }, "welcome"},
+        {"a home on the second line only",
+         [](const fs::path& s) { writeFile(s, "\r\nmine.vek\r\n"); }, "welcome"},
+        {"a home after blanks", [](const fs::path& s) { writeFile(s, "  mine.vek\r\n"); },
+         "  mine.vek\r\n"},
         {"the user's home", [](const fs::path& s) { writeFile(s, "mine.vek\r\n"); },
          "mine.vek\r\n"},
         {"a folder", [](const fs::path& s) { fs::create_directory(s); }, nullptr},
