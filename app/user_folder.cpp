@@ -114,11 +114,19 @@ FolderProblem problem(const std::string& what, const fs::path& where, const std:
     return FolderProblem{what, where.string(), todo, false};
 }
 
+// `path`, or the nearest folder above it that stands: the one a folder
+// below could not be made in.
+fs::path nearestStanding(fs::path path) {
+    std::error_code ec;
+    while (!fs::exists(path, ec) && path.has_relative_path()) path = path.parent_path();
+    return path;
+}
+
 // What to do when something cannot be written into the folder.
 std::string remedyFor(int error, const fs::path& folder) {
     if (error == ENOSPC || error == EDQUOT)
         return "Free some space on the disk that holds it, then start NUVA again.";
-    return "Make " + folder.string() +
+    return "Make " + nearestStanding(folder).string() +
            " writable for you, or set XDG_DATA_HOME to a folder "
            "you can write, then start NUVA again.";
 }

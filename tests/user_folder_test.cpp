@@ -254,6 +254,35 @@ TEST_F(UserFolder, NeverWritesThroughASysLink) {
     }
 }
 
+// A folder that cannot be made is put down to the nearest folder above it
+// that stands, which is the one to make writable: never to a folder that
+// is not there.
+TEST_F(UserFolder, AnUnwritableFolderIsTheNearestThatStands) {
+    installAssets(assets, "3.0", "new");
+    const fs::path disk = dir.path() / "disk";
+    fs::create_directories(disk);
+    SmallDisk small(disk.string(), "64k");
+    if (!small.mounted()) GTEST_SKIP() << "cannot mount a 64 KiB tmpfs (" << small.why() << ")";
+    fs::create_directories(disk / "share");
+    ASSERT_TRUE(small.makeReadOnly());
+    const struct {
+        const char* folder;  // under the read-only disk
+        const char* named;   // the folder the reader is told to make writable
+    } cases[] = {
+        {"nuva", ""},
+        {"share/nuva", "share"},
+        {".local/share/nuva", ""},
+        {"a/b/c/nuva", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const FolderProblem problem =
+            prepareUserFolder(assets.string(), (disk / c.folder).string());
+        const std::string named = *c.named ? (disk / c.named).string() : disk.string();
+        EXPECT_EQ(problem.todo.rfind("Make " + named + " writable", 0), 0u) << problem.todo;
+    }
+}
+
 // The first start on a disk that fills up at any point of the copy: every
 // file in the folder is whole (the installed one, or the settings naming
 // the welcome page) or not there, the problem names the disk, and once
