@@ -145,6 +145,25 @@ class Desktop(winlib.ProgramTest):
         self.assertTrue(r.alive())
 
 
+    def test_a_paste_larger_than_the_box_pastes_what_it_holds(self):
+        # 20 MB: far past what an owner hands over in one piece.
+        huge = "".join("%07d;" % n for n in range(20 * 1024 * 1024 // 8))
+        r = self.start_home()
+        self.own("clipboard", huge)
+        self.open_address_bar(r)
+        r.key("ctrl+v")
+        self.own("clipboard", "not yet copied")
+        r.key("ctrl+c")
+        winlib.wait_until(lambda: self.read("clipboard") == huge[:65536], 10,
+                          "the box's 65536 characters copied back")
+        # Typing past the end adds nothing; the box still holds the same.
+        r.type_text("x")
+        self.own("clipboard", "not yet copied")
+        r.key("ctrl+c")
+        winlib.wait_until(lambda: self.read("clipboard") == huge[:65536], 10,
+                          "the same 65536 characters after typing")
+
+
 class SilentOwner:
     """Takes the clipboard on the display and never answers a request for
     it, as a hung program would."""
