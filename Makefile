@@ -56,7 +56,7 @@ sanitize-thread: deps
 	@$(CMAKE_BUILD) $(BUILD)-tsan -j $(JOBS) --target unit_tests nuva nuva-shot nuva-check
 	@cd $(BUILD)-tsan && TSAN_OPTIONS="$(TSAN_OPTIONS_ALL)" \
 		ctest --output-on-failure -j $(JOBS) -LE programs
-	@cd $(BUILD)-tsan && TSAN_OPTIONS="$(TSAN_OPTIONS_ALL)" \
+	@cd $(BUILD)-tsan && TSAN_OPTIONS="$(TSAN_OPTIONS_ALL)" NUVA_UNDER_THREAD_SANITIZER=1 \
 		ctest --output-on-failure -j $(JOBS) -L windowless
 
 bench: build
