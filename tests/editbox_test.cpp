@@ -156,10 +156,11 @@ TEST_F(EditBoxTest, PasteTypesTheClipboardsFirstLine) {
 
 // The box holds 65536 characters: typing or pasting past them adds
 // nothing, and a paste that does not fit adds what typing its characters
-// would, up to that many, however large the clipboard (20 MB here).
+// would, up to that many, however large the clipboard (2 MB here; the
+// window test pastes 20 MB through the desktop).
 TEST_F(EditBoxTest, TypingAndPastingStopWhenTheBoxIsFull) {
     const size_t most = 65536;
-    const std::string huge = std::string(20 << 20, 'p') + "\nnext line";
+    const std::string huge = std::string(2 << 20, 'p') + "\nnext line";
     struct Case {
         const char* name;
         std::string before, clipboard, typed, result;
