@@ -100,7 +100,8 @@ class NoFolderToSaveIn(winlib.ProgramTest):
             r.click(*SET_HOME)
             r.wait_screen(notice_over(links), timeout=10, what="Set home refused")
         # run_broken checks that nothing was written where nuva was started.
-        self.run_broken(blocked, blocked, download_and_set_home)
+        text = self.run_broken(blocked, blocked, download_and_set_home)
+        self.assertIn("neither a home page nor a download can be saved", text)
         with open(blocked) as f:
             self.assertEqual(f.read(), "a file where a folder would be made")
         self.assertEqual(os.listdir(pages), ["links.vek"])
