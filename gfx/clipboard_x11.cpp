@@ -10,8 +10,11 @@
 
 namespace {
 // An owner that says nothing for this long is taken not to answer, as
-// SDL's own reader takes it.
-constexpr auto kQuietLimit = std::chrono::seconds(1);
+// SDL's own reader takes it. One that has begun to hand a text over in
+// parts is given longer between them: on a busy machine it may be slow,
+// and giving up would lose the whole paste.
+constexpr auto kAnswerLimit = std::chrono::seconds(1);
+constexpr auto kPartLimit = std::chrono::seconds(3);
 
 struct Connection {
     Display* display = nullptr;
@@ -23,9 +26,9 @@ struct Connection {
     }
 };
 
-// The next event of `type` for our window, waiting up to kQuietLimit for it.
-bool waitFor(Connection& c, int type, XEvent& event) {
-    const auto until = std::chrono::steady_clock::now() + kQuietLimit;
+// The next event of `type` for our window, waiting up to `limit` for it.
+bool waitFor(Connection& c, int type, XEvent& event, std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
     for (;;) {
         while (XPending(c.display) > 0) {
             XNextEvent(c.display, &event);
@@ -61,7 +64,7 @@ SelectionRead takeParts(Connection& c, size_t most, std::string& text) {
     for (;;) {
         XEvent event;
         do {
-            if (!waitFor(c, PropertyNotify, event)) return SelectionRead::NoAnswer;
+            if (!waitFor(c, PropertyNotify, event, kPartLimit)) return SelectionRead::NoAnswer;
         } while (event.xproperty.atom != c.property || event.xproperty.state != PropertyNewValue);
         Atom type = None;
         size_t size = 0;
@@ -85,7 +88,7 @@ SelectionRead readX11Selection(Selection which, size_t most, std::string& text) 
     XConvertSelection(c.display, selection, XInternAtom(c.display, "UTF8_STRING", False),
                       c.property, c.window, CurrentTime);
     XEvent event;
-    if (!waitFor(c, SelectionNotify, event)) return SelectionRead::NoAnswer;
+    if (!waitFor(c, SelectionNotify, event, kAnswerLimit)) return SelectionRead::NoAnswer;
     // Refused: nothing to paste as text.
     if (event.xselection.property == None) return SelectionRead::Read;
     Atom type = None;
