@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/temporary_files.h"
 #include "base/textfile.h"
 #include "check/check_internal.h"
 #include "document/geometry.h"
@@ -135,23 +136,19 @@ bool scanBytes(const std::string& path, CheckRun& run, std::string& error) {
 
 }  // namespace
 
-bool PrivateDirectory::make(std::string& error) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/nuva-check-XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
+bool enterCheckingFolder(EnteredDirectory& entered, std::string& error) {
+    const std::string& folder = privateFolder();
+    if (folder.empty()) {
         error = std::string("cannot make a temporary directory: ") + std::strerror(errno);
         return false;
     }
-    path_ = pattern;
     std::error_code failed;
-    std::filesystem::create_directory(path_ + "/SYS", failed);
-    if (failed) error = "cannot use " + path_ + ": " + failed.message();
-    return !failed;
-}
-
-PrivateDirectory::~PrivateDirectory() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    std::filesystem::create_directory(folder + "/SYS", failed);
+    if (failed) {
+        error = "cannot use " + folder + ": " + failed.message();
+        return false;
+    }
+    return entered.enter(folder, error);
 }
 
 bool EnteredDirectory::enter(const std::string& path, std::string& error) {
@@ -183,13 +180,11 @@ bool checkPage(const std::string& path, const CheckOptions& checkOptions,
     run.pageFolder = std::filesystem::path(file).parent_path().string();
     run.remote = remote;
     if (!scanBytes(file, run, error)) return false;
-    // One private directory serves every page of a run: making and
-    // removing one a page costs more than a small page's whole check on a
-    // busy disk. It goes when the program ends.
-    static PrivateDirectory shared;
-    if (shared.path().empty() && !shared.make(error)) return false;
+    // One private folder serves every page of a run: making and removing
+    // one a page costs more than a small page's whole check on a busy disk.
+    // It goes when the program ends.
     EnteredDirectory directory;
-    if (!directory.enter(shared.path(), error)) return false;
+    if (!enterCheckingFolder(directory, error)) return false;
 
     useHeadless();
     openSurface(kWindowSize.width, kWindowSize.height);

@@ -89,19 +89,6 @@ void report(CheckRun& run, int64_t line, FindingKind kind, std::string message);
 // dozen unless said), each byte that is not printable ASCII written as \xNN.
 std::string quoted(std::string_view text, size_t shown = 32);
 
-// A directory of the checker's own, with an empty SYS/, so that nothing is
-// written beside the page or in the user's SYS/; removed with everything in
-// it when it goes.
-class PrivateDirectory {
-public:
-    bool make(std::string& error);
-    const std::string& path() const { return path_; }
-    ~PrivateDirectory();
-
-private:
-    std::string path_;
-};
-
 // The working directory for the length of a scope.
 class EnteredDirectory {
 public:
@@ -111,3 +98,7 @@ public:
 private:
     std::string previous_;
 };
+
+// Enters the program's private folder, with an empty SYS/ in it, so that
+// nothing is written beside the page or in the user's SYS/.
+bool enterCheckingFolder(EnteredDirectory& entered, std::string& error);

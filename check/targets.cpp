@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include "base/temporary_files.h"
 #include "check/check_internal.h"
 #include "document/renderer.h"
 #include "net/transfer.h"
@@ -106,12 +109,15 @@ void checkTarget(CheckRun& run, std::string_view targetText, TargetUse use) {
 
 bool probeRemoteTargets(const std::vector<std::string>& targets,
                         std::map<std::string, std::string>& failures, std::string& error) {
-    PrivateDirectory directory;
-    if (!directory.make(error)) return false;
+    const std::string& folder = privateFolder();
+    if (folder.empty()) {
+        error = std::string("cannot make a temporary directory: ") + std::strerror(errno);
+        return false;
+    }
     std::vector<std::string> reasons(targets.size());
     std::atomic<size_t> next{0};
     auto work = [&](int worker) {
-        const std::string log = directory.path() + "/wget-" + std::to_string(worker) + ".log";
+        const std::string log = folder + "/wget-" + std::to_string(worker) + ".log";
         for (size_t i; (i = next++) < targets.size();) {
             const int status = probeLocation(targets[i], log);
             if (status != 0) reasons[i] = reasonIn(log, status);

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/temporary_files.h"
 #include "gfx/palette.h"
 #include "gfx/surface_internal.h"
 #include "gfx/zoom.h"
@@ -145,9 +146,7 @@ bool replaceFile(const std::string& path, const std::vector<uint8_t>& colours, i
         return false;
     }
     // mkstemp makes the file private; give it the mode a plain create would.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    fchmod(fd, newFileMode());
     bool ok = encodeInto(fd, colours, width, height, zoom, message);
     if (close(fd) != 0 && ok) {
         ok = false;
