@@ -6,13 +6,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/shared_folder.h"
+#include "base/process.h"
+#include "base/sudden_exit.h"
 #include "base/timer.h"
 #include "check/check.h"
 
@@ -147,6 +152,11 @@ bool addRemoteFindings(const std::vector<RemoteTargets>& remote, std::vector<Pag
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!openClosedStandardStreams()) return 1;
+    // A signal ends the probes under way with the program, and removes
+    // their temporary folders.
+    exitSuddenlyOnSignals();
+    removeLeftovers();
     Arguments args;
     if (!parseArguments(argc, argv, args)) {
         std::fputs(kUsage, stderr);
@@ -179,6 +189,12 @@ int main(int argc, char** argv) {
     size_t findings = 0;
     for (const PageResult& r : results) findings += r.findings.size();
     if (findings > 0) status = 1;
+    // Findings that could not be written are not a clean page.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "nuva-check: cannot write standard output: %s\n",
+                     std::strerror(errno));
+        status = 1;
+    }
     if (args.folderGiven)
         std::fprintf(stderr, "nuva-check: %zu page%s, %zu finding%s\n", args.pages.size(),
                      args.pages.size() == 1 ? "" : "s", findings, findings == 1 ? "" : "s");

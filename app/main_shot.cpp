@@ -14,6 +14,7 @@
 #include "app/shot_warnings.h"
 #include "app/user_folder.h"
 #include "app/window_layout.h"
+#include "base/process.h"
 #include "base/sudden_exit.h"
 #include "document/page_state.h"
 #include "document/renderer.h"
@@ -86,6 +87,7 @@ void reportNoFont() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!openClosedStandardStreams()) return 1;
     // A signal ends a transfer under way with the program.
     exitSuddenlyOnSignals();
     // A reader of the picture or the warnings that goes away makes a write

@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "actions/navigate.h"
@@ -20,10 +22,15 @@
 #include "net/transfer.h"
 
 namespace {
-void printVersion() {
-    writeConsoleLine("NUVA " NUVA_VERSION);
-    writeConsoleLine("2026 NUVA developers");
-    writeConsoleLine("Font: X11 misc-fixed 5x8 by its X contributors, extended by NUVA developers");
+// False, said on standard error, when standard output cannot take them.
+bool printVersion() {
+    const bool written =
+        writeConsoleLine("NUVA " NUVA_VERSION) && writeConsoleLine("2026 NUVA developers") &&
+        writeConsoleLine(
+            "Font: X11 misc-fixed 5x8 by its X contributors, extended by NUVA developers");
+    if (!written)
+        std::fprintf(stderr, "nuva: cannot write standard output: %s\n", std::strerror(errno));
+    return written;
 }
 
 // A folder with SYS/ is a NUVA folder and runs as it always has; started
@@ -38,10 +45,7 @@ FolderProblem enterNuvaFolder() {
 
 int browserMain(int argc, char** argv) {
     const std::string commandLine = upperCase(commandTail(argc, argv));
-    if (commandLine == "-VER") {
-        printVersion();
-        return 0;
-    }
+    if (commandLine == "-VER") return printVersion() ? 0 : 1;
     const FolderProblem problem = enterNuvaFolder();
     const std::string assets = drawingAssets(problem);
     loadFont(assets + "/FONT.DAT");
