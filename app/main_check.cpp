@@ -192,7 +192,8 @@ int main(int argc, char** argv) {
     // Findings that could not be written are not a clean page.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "nuva-check: cannot write standard output: %s\n",
-                     std::strerror(errno));
+                     standardStreamWasClosed(STDOUT_FILENO) ? "it is closed"
+                                                            : std::strerror(errno));
         status = 1;
     }
     if (args.folderGiven)

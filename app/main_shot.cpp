@@ -123,6 +123,8 @@ int main(int argc, char** argv) {
     const bool written = options.output == "-"
                              ? writeSurfacePngTo(STDOUT_FILENO, "standard output", error, zoom)
                              : writeSurfacePng(options.output, error, zoom);
+    if (!written && options.output == "-" && standardStreamWasClosed(STDOUT_FILENO))
+        error = "cannot write standard output: it is closed";
     if (!written) {
         // The error already names the file and the reason.
         std::fprintf(stderr, "nuva-shot: %s\n", error.c_str());

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "app/user_folder.h"
 #include "app/window_layout.h"
 #include "base/commandline.h"
+#include "base/process.h"
 #include "base/strings.h"
 #include "base/textfile.h"
 #include "base/version.h"
@@ -29,7 +31,9 @@ bool printVersion() {
         writeConsoleLine(
             "Font: X11 misc-fixed 5x8 by its X contributors, extended by NUVA developers");
     if (!written)
-        std::fprintf(stderr, "nuva: cannot write standard output: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "nuva: cannot write standard output: %s\n",
+                     standardStreamWasClosed(STDOUT_FILENO) ? "it is closed"
+                                                            : std::strerror(errno));
     return written;
 }
 

@@ -230,9 +230,14 @@ void killRunningPrograms() {
         if (const pid_t pid = place; pid > 0) kill(pid, SIGKILL);
 }
 
+namespace {
+bool streamWasClosed[3] = {};
+}  // namespace
+
 bool openClosedStandardStreams() {
     for (int stream = 0; stream <= 2; ++stream) {
         if (fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
+        streamWasClosed[stream] = true;
         // The lowest free number: this one, as those below it are open.
         const int opened = open("/dev/null", O_RDONLY);
         if (opened == stream) continue;
@@ -240,4 +245,8 @@ bool openClosedStandardStreams() {
         return false;
     }
     return true;
+}
+
+bool standardStreamWasClosed(int stream) {
+    return stream >= 0 && stream <= 2 && streamWasClosed[stream];
 }

@@ -43,3 +43,6 @@ void killRunningPrograms();
 // (EBADF) and can be told. False when one cannot be opened: the program
 // should then end before it opens anything.
 bool openClosedStandardStreams();
+// Whether standard stream `stream` (0 to 2) was closed when the program
+// started, which says better than the errno why a write to it failed.
+bool standardStreamWasClosed(int stream);
