@@ -156,12 +156,12 @@ int main(int argc, char** argv) {
     // A signal ends the probes under way with the program, and removes
     // their temporary folders.
     exitSuddenlyOnSignals();
-    removeLeftovers();
     Arguments args;
     if (!parseArguments(argc, argv, args)) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    removeLeftovers();
     progress.onTerminal = ::isatty(STDERR_FILENO) == 1;
     if (progress.onTerminal) args.options.progress = showProgress;
     std::vector<PageResult> results(args.pages.size());

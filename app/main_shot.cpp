@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    removeLeftovers();
     useHeadless();
     loadFont();
     if (!fontHasGlyphs()) {

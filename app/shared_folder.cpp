@@ -78,7 +78,6 @@ void removeFreeFetchSets(int own) {
 void removeLeftovers() { removeUnheld(kPartPrefix); }
 
 void claimFetchFiles() {
-    removeLeftovers();
     ownSet = takeFetchSet(ownLock);
     if (ownSet >= 0) {
         std::atexit(releaseFetchFiles);

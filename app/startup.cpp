@@ -51,6 +51,7 @@ int browserMain(int argc, char** argv) {
     const std::string commandLine = upperCase(commandTail(argc, argv));
     if (commandLine == "-VER") return printVersion() ? 0 : 1;
     const FolderProblem problem = enterNuvaFolder();
+    removeLeftovers();
     const std::string assets = drawingAssets(problem);
     loadFont(assets + "/FONT.DAT");
     claimFetchFiles();

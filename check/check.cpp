@@ -136,12 +136,16 @@ bool scanBytes(const std::string& path, CheckRun& run, std::string& error) {
 
 }  // namespace
 
-bool enterCheckingFolder(EnteredDirectory& entered, std::string& error) {
+std::string checkingFolder(std::string& error) {
     const std::string& folder = privateFolder();
-    if (folder.empty()) {
+    if (folder.empty())
         error = std::string("cannot make a temporary directory: ") + std::strerror(errno);
-        return false;
-    }
+    return folder;
+}
+
+bool enterCheckingFolder(EnteredDirectory& entered, std::string& error) {
+    const std::string folder = checkingFolder(error);
+    if (folder.empty()) return false;
     std::error_code failed;
     std::filesystem::create_directory(folder + "/SYS", failed);
     if (failed) {

@@ -99,6 +99,9 @@ private:
     std::string previous_;
 };
 
-// Enters the program's private folder, with an empty SYS/ in it, so that
-// nothing is written beside the page or in the user's SYS/.
+// The program's private folder, where the checker writes all it writes;
+// "", with `error` set, when it cannot be made.
+std::string checkingFolder(std::string& error);
+// Enters that folder, with an empty SYS/ in it, so that nothing is written
+// beside the page or in the user's SYS/.
 bool enterCheckingFolder(EnteredDirectory& entered, std::string& error);

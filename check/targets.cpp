@@ -4,14 +4,11 @@
 #include <sys/stat.h>
 
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
-#include "base/temporary_files.h"
 #include "check/check_internal.h"
 #include "document/renderer.h"
 #include "net/transfer.h"
@@ -109,11 +106,8 @@ void checkTarget(CheckRun& run, std::string_view targetText, TargetUse use) {
 
 bool probeRemoteTargets(const std::vector<std::string>& targets,
                         std::map<std::string, std::string>& failures, std::string& error) {
-    const std::string& folder = privateFolder();
-    if (folder.empty()) {
-        error = std::string("cannot make a temporary directory: ") + std::strerror(errno);
-        return false;
-    }
+    const std::string folder = checkingFolder(error);
+    if (folder.empty()) return false;
     std::vector<std::string> reasons(targets.size());
     std::atomic<size_t> next{0};
     auto work = [&](int worker) {
