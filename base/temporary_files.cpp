@@ -111,6 +111,11 @@ void removeUnheldIn(const std::string& where, const char* prefix, size_t length,
     ::closedir(listing);
 }
 
+std::string temporaryFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+}
+
 HeldPath ownFolder;
 std::mutex ownFolderLock;
 
@@ -120,11 +125,6 @@ void removeOwnFolder() {
 }
 
 }  // namespace
-
-std::string temporaryFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    return tmp && *tmp ? tmp : "/tmp";
-}
 
 bool holdNewFolder(HeldPath& folder) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {

@@ -17,12 +17,9 @@ struct HeldPath {
     int entry = -1;    // its entry in what a sudden exit removes
 };
 
-// The folder temporary things go in: TMPDIR, or /tmp when that is unset
-// or empty.
-std::string temporaryFolder();
-
-// Holds a new folder of mode 0700 in the temporary folder; false, with
-// errno set, when none can be made.
+// Holds a new folder of mode 0700 in the temporary folder (TMPDIR, or /tmp
+// when that is unset or empty); false, with errno set, when none can be
+// made.
 bool holdNewFolder(HeldPath& folder);
 
 // Holds a new empty file named `prefix` and eight random hex digits
