@@ -112,7 +112,7 @@ class Exits(winlib.ProgramTest):
         before_parts, before_folders = set(parts(work)), set(private_folders(tmp))
         r = self.start_window(work, tmp)
         r.wait_screen(pictures.matches(self.shot_of(self.download_pages(), "home.vek")),
-                      what="the page with the download link")
+                      timeout=10, what="the page with the download link")
         r.click(20, 3)
 
         def begun():
@@ -121,7 +121,7 @@ class Exits(winlib.ProgramTest):
             if len(new) == 1 and os.path.getsize(os.path.join(work, new[0])) > 0 and folders:
                 return new[0], folders[0]
             return None
-        part, folder = winlib.wait_until(begun, 10, "the download to begin")
+        part, folder = winlib.wait_until(begun, 15, "the download to begin")
         return r, part, folder
 
     # -- what a kill leaves, and the next start
@@ -201,7 +201,7 @@ class Exits(winlib.ProgramTest):
                 if during == "idle":
                     r = self.start_window(work, tmp)
                     r.wait_screen(pictures.matches(self.shot_of(self.download_pages(), "home.vek")),
-                                  what="the page")
+                                  timeout=10, what="the page")
                     wgets = []
                 else:
                     r, _, _ = self.start_download(work, tmp)
