@@ -20,7 +20,8 @@ void removeFreeFetchSets(int own);
 // and the temporary folder: hidden parts of downloads, private folders.
 void removeLeftovers();
 
-// Takes a set for this browser and names its fetch files after it; without a usable SYS/, they go
-// in the program's private folder. Everything is let go, and the numbered set's files removed, when
-// the program exits.
+// Takes a set for this browser and names its fetch files after it;
+// without a usable SYS/, they go in the program's private folder.
+// Everything is let go, and the numbered set's files removed, when the
+// program exits.
 void claimFetchFiles();
