@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,9 +112,14 @@ void removeUnheldIn(const std::string& where, const char* prefix, size_t length,
     ::closedir(listing);
 }
 
+// Made absolute, so that what is held there is still found by its name
+// after the program has changed its working directory.
 std::string temporaryFolder() {
     const char* tmp = std::getenv("TMPDIR");
-    return tmp && *tmp ? tmp : "/tmp";
+    const std::string folder = tmp && *tmp ? tmp : "/tmp";
+    char here[PATH_MAX];
+    if (folder[0] == '/' || !::getcwd(here, sizeof here)) return folder;
+    return std::string(here) + "/" + folder;
 }
 
 HeldPath ownFolder;
