@@ -172,10 +172,14 @@ class Exits(winlib.ProgramTest):
     # -- nuva-check stopped while it asks servers
 
     def test_nuva_check_ended_by_a_signal_during_remote_checks_leaves_nothing(self):
-        # More targets than it asks at once, all on a server that never answers.
+        # More servers than it asks at once (it asks one server one thing
+        # at a time), none of which ever answers.
+        servers = [stop.Silent() for _ in range(10)]
+        for server in servers:
+            self.addCleanup(server.close)
         lines = []
-        for n in range(12):
-            lines += ["_Target %d>%s/t%d.vek" % (n, self.silent.url, n), "|"]
+        for n, server in enumerate(servers):
+            lines += ["_Target %d>%s/t%d.vek" % (n, server.url, n), "|"]
         for sig in (signal.SIGINT, signal.SIGTERM):
             with self.subTest(signal=sig.name):
                 work, tmp = self.workdir({"links.vek": stop.vek(lines)}), self.private_tmp()
