@@ -90,3 +90,10 @@ void claimFetchFiles() {
         useFetchFiles(privateFolder(), 0);
     }
 }
+
+void claimPrivateFetchFiles() {
+    if (privateFolder().empty())
+        claimFetchFiles();
+    else
+        useFetchFiles(privateFolder(), 0);
+}

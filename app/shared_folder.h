@@ -25,3 +25,8 @@ void removeLeftovers();
 // Everything is let go, and the numbered set's files removed, when the
 // program exits.
 void claimFetchFiles();
+// For a program that draws a page and ends (nuva-shot): its fetch files in
+// its private folder, so that it leaves nothing of its own in SYS/ (the
+// folder an author publishes from); a set in SYS/ only when no private
+// folder can be made.
+void claimPrivateFetchFiles();

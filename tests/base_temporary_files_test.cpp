@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/output_file.h"
 #include "base/sudden_exit.h"
 #include "base/temporary_files.h"
 #include "tests/test_files.h"
@@ -137,6 +138,30 @@ TEST_F(TemporaryFilesTest, ASuddenExitRemovesWhatIsHeldButNotWhatWasLetGo) {
     EXPECT_TRUE(fs::exists(kept));
     for (const auto& entry : fs::directory_iterator("."))
         EXPECT_NE(entry.path().filename().string().rfind(kPrefix, 0), 0u) << entry.path();
+}
+
+// A picture half written when a signal comes: neither the target nor the
+// temporary file beside it stays.
+TEST_F(TemporaryFilesTest, ASignalWhileAnOutputFileIsWrittenLeavesNoPartOfIt) {
+    const pid_t child = fork();
+    if (child == 0) {
+        exitSuddenlyOnSignals();
+        std::string error;
+        writeOutputFile(
+            "out.png",
+            [](int fd, std::string&) {
+                (void)!write(fd, "half", 4);
+                raise(SIGTERM);
+                return true;
+            },
+            error);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    for (const auto& entry : fs::directory_iterator("."))
+        EXPECT_NE(entry.path().filename().string().rfind("out.png", 0), 0u) << entry.path();
 }
 
 TEST_F(TemporaryFilesTest, ThePrivateFolderGoesWhenTheProgramEnds) {
