@@ -242,7 +242,7 @@ class Exits(winlib.ProgramTest):
                                 preexec_fn=restore_default_signals)
         self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
         winlib.wait_until(lambda: self.silent.count() > before, 10, "wget to connect")
-        wgets = winlib.wait_until(lambda: wgets_of(proc.pid), 5, "wget as a child")
+        wgets = winlib.wait_until(lambda: wgets_of(proc.pid) or None, 5, "wget as a child")
         winlib.wait_until(lambda: not termios.tcgetattr(terminal)[3] & termios.ECHO, 5,
                           "the terminal to be read key by key")
         self.assertTrue(private_folders(tmp), "no settings folder while the transfer runs")
