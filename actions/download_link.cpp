@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "actions/notice.h"
+#include "actions/save_folder.h"
 #include "base/strings.h"
 #include "base/temporary_files.h"
 #include "document/geometry.h"
@@ -123,6 +124,7 @@ std::string downloadName(const std::string& target) {
 }
 
 void downloadFile(const std::string& target) {
+    if (!savingRefused().empty()) return showNotice("Download failed:", savingRefused());
     const std::string name = downloadName(target);
     // The message names what was tried even when nothing can be written:
     // the target's own last segment when no name is usable at all.

@@ -309,6 +309,7 @@ bool createWindow(WindowState& w, int width, int height) {
     SDL_VERSION(&info.version);
     const bool onX = SDL_GetWindowWMInfo(w.window, &info) && info.subsystem == SDL_SYSWM_X11;
     endWithTheDisplay(onX ? info.info.x11.window : 0, programName);
+    noteClipboardDriver();
     return true;
 }
 
