@@ -10,15 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <random>
 
 #include "actions/notice.h"
 #include "actions/save_folder.h"
 #include "base/strings.h"
-#include "base/sudden_exit.h"
+#include "base/temporary_files.h"
 #include "document/drawing.h"
 #include "document/geometry.h"
 #include "document/renderer.h"
@@ -39,30 +37,9 @@ bool isTaken(const std::string& name) {
     return lstat(name.c_str(), &info) == 0;
 }
 
-// How often a name is chosen again when another program takes it first.
+// How often the final name is chosen again when another program takes it
+// first.
 constexpr int kNameAttempts = 100;
-
-// Makes the hidden file the transfer writes into, in the working directory
-// so that the final rename stays on one file system. Its leading dot is one
-// downloadName never gives, so it is never a name the reader saves under;
-// O_EXCL keeps it from being anything that already stands there. Returns 0
-// or the errno.
-int createPartFile(std::string& name) {
-    std::random_device random;
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        char suffix[9];
-        snprintf(suffix, sizeof suffix, "%08x", unsigned(random()));
-        name = std::string(".nuva-download-") + suffix;
-        const int fd =
-            open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            close(fd);
-            return 0;
-        }
-        if (errno != EEXIST) return errno;
-    }
-    return EEXIST;
-}
 
 // Renames, failing with EEXIST instead of replacing what stands at `to`.
 // A file system without such a rename gets a second link and the first one
@@ -88,23 +65,6 @@ int giveFinalName(const std::string& partName, const std::string& target) {
         if (error != EEXIST) return error;
     }
     return EEXIST;
-}
-
-// The hidden file of the download under way, in a fixed buffer, so that a
-// sudden exit (a signal, the display gone) removes it too.
-char partBeingWritten[64];
-std::atomic<bool> partExists{false};
-
-// Only unlink: a signal handler runs this.
-void removePartSuddenly() {
-    if (partExists) unlink(partBeingWritten);
-}
-
-void notePart(const std::string& name) {
-    addSuddenExitStep(removePartSuddenly);
-    if (name.size() >= sizeof partBeingWritten) return;
-    std::memcpy(partBeingWritten, name.c_str(), name.size() + 1);
-    partExists = true;
 }
 
 // A few words on why nothing was saved, for the reader.
@@ -133,14 +93,15 @@ std::string reasonForError(int error) {
 std::string saveDownload(const std::string& target, const std::string& name) {
     const long longest = pathconf(".", _PC_NAME_MAX);
     if (longest > 0 && long(name.size()) > longest) return reasonForError(ENAMETOOLONG);
-    std::string partName;
-    int error = createPartFile(partName);
+    // The hidden file the transfer writes into, in the working directory so
+    // that the final rename stays on one file system. Its leading dot is one
+    // downloadName never gives, so it is never a name the reader saves under.
+    HeldPath part;
+    int error = holdNewFile(kPartPrefix, part);
     if (error != 0) return reasonForError(error);
-    notePart(partName);
-    const TransferOutcome outcome = runDownloader(partName, target, TransferKind::Download);
-    if (outcome == TransferOutcome::Done) error = giveFinalName(partName, target);
-    if (outcome != TransferOutcome::Done || error != 0) unlink(partName.c_str());
-    partExists = false;
+    const TransferOutcome outcome = runDownloader(part.path, target, TransferKind::Download);
+    if (outcome == TransferOutcome::Done) error = giveFinalName(part.path, target);
+    letGo(part, outcome != TransferOutcome::Done || error != 0);
     return outcome != TransferOutcome::Done ? reasonFor(outcome)
            : error != 0                     ? reasonForError(error)
                                             : "";

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "app/shared_folder.h"
+#include "base/process.h"
 #include "base/strings.h"
+#include "base/sudden_exit.h"
 #include "base/timer.h"
 #include "check/check.h"
 
@@ -198,11 +202,16 @@ bool optionsFor(const Arguments& args, const std::string& name, CheckOptions& op
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!openClosedStandardStreams()) return 1;
+    // A signal ends the probes under way with the program, and removes
+    // their temporary folders.
+    exitSuddenlyOnSignals();
     Arguments args;
     if (!parseArguments(argc, argv, args)) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    removeLeftovers();
     progress.onTerminal = ::isatty(STDERR_FILENO) == 1;
     if (progress.onTerminal) args.options.progress = showProgress;
     std::vector<std::vector<Finding>> findingsOf(args.pages.size());
@@ -232,6 +241,13 @@ int main(int argc, char** argv) {
     size_t findings = 0;
     for (const std::vector<Finding>& f : findingsOf) findings += f.size();
     if (findings > 0) status = 1;
+    // Findings that could not be written are not a clean page.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "nuva-check: cannot write standard output: %s\n",
+                     standardStreamWasClosed(STDOUT_FILENO) ? "it is closed"
+                                                            : std::strerror(errno));
+        status = 1;
+    }
     if (args.folderGiven)
         std::fprintf(stderr, "nuva-check: %zu page%s, %zu finding%s\n", args.pages.size(),
                      args.pages.size() == 1 ? "" : "s", findings, findings == 1 ? "" : "s");

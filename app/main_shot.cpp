@@ -20,6 +20,7 @@
 #include "app/user_folder.h"
 #include "app/window_layout.h"
 #include "base/output_file.h"
+#include "base/process.h"
 #include "base/sudden_exit.h"
 #include "base/textfile.h"
 #include "gfx/font.h"
@@ -53,14 +54,19 @@ bool writeText(const std::string& output, const std::string& text, std::string& 
 }
 
 bool writeResult(const ShotOptions& options, std::string& error) {
-    if (options.text) return writeText(options.output, pageTextView(), error);
     const int zoom = std::max(options.zoom, 1);
-    return options.output == "-" ? writeSurfacePngTo(STDOUT_FILENO, "standard output", error, zoom)
-                                 : writeSurfacePng(options.output, error, zoom);
+    const bool written = options.text ? writeText(options.output, pageTextView(), error)
+                         : options.output == "-"
+                             ? writeSurfacePngTo(STDOUT_FILENO, "standard output", error, zoom)
+                             : writeSurfacePng(options.output, error, zoom);
+    if (!written && options.output == "-" && standardStreamWasClosed(STDOUT_FILENO))
+        error = "cannot write standard output: it is closed";
+    return written;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!openClosedStandardStreams()) return 1;
     // A signal ends a transfer under way with the program.
     exitSuddenlyOnSignals();
     // A reader of the picture or the warnings that goes away makes a write
@@ -72,6 +78,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "nuva-shot: %s\n%s", problem.c_str(), kShotUsage);
         return 2;
     }
+    removeLeftovers();
     useHeadless();
     if (options.text) keepGlyphRecord();
     loadFont();

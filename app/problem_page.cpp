@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/shared_folder.h"
+#include "base/temporary_files.h"
 #include "base/textfile.h"
 
 namespace {

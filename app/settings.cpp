@@ -10,6 +10,7 @@
 #include "actions/notice.h"
 #include "actions/save_folder.h"
 #include "base/fields.h"
+#include "base/temporary_files.h"
 #include "base/textfile.h"
 #include "document/page_state.h"
 
@@ -19,18 +20,6 @@ namespace {
 // Bytes the field reader never gives back inside a field: line ends, and
 // the byte that ends a text file's readable text.
 bool holdsLineEnd(const std::string& s) { return s.find_first_of("\r\n\x1a") != std::string::npos; }
-
-// New settings files get the mode a plain create would give them. umask can
-// only be read by setting it, so it is read once, before any second thread
-// could be creating files of its own.
-mode_t fileMode() {
-    static const mode_t mode = [] {
-        const mode_t mask = ::umask(022);
-        ::umask(mask);
-        return 0666 & ~mask;
-    }();
-    return mode;
-}
 
 std::string parentOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -101,7 +90,7 @@ std::string writeHomeSetting(const std::string& path, const std::string& locatio
         return reasonFor(failed, path);
     }
     errno = 0;
-    if (::fchmod(fd, fileMode()) != 0 || !writeAllTo(fd, line + "\r\n") || ::fsync(fd) != 0)
+    if (::fchmod(fd, newFileMode()) != 0 || !writeAllTo(fd, line + "\r\n") || ::fsync(fd) != 0)
         failed = errno != 0 ? errno : EIO;
     if (::close(fd) != 0 && failed == 0) failed = errno;
     if (failed == 0 && ::rename(partial.c_str(), path.c_str()) != 0) failed = errno;

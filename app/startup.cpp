@@ -1,6 +1,8 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "actions/navigate.h"
@@ -12,6 +14,7 @@
 #include "app/start_location.h"
 #include "app/user_folder.h"
 #include "app/window_layout.h"
+#include "base/process.h"
 #include "base/strings.h"
 #include "base/textfile.h"
 #include "base/version.h"
@@ -21,10 +24,17 @@
 #include "net/transfer.h"
 
 namespace {
-void printVersion() {
-    writeConsoleLine("NUVA " NUVA_VERSION);
-    writeConsoleLine("2026 NUVA developers");
-    writeConsoleLine("Font: X11 misc-fixed 5x8 by its X contributors, extended by NUVA developers");
+// False, said on standard error, when standard output cannot take them.
+bool printVersion() {
+    const bool written =
+        writeConsoleLine("NUVA " NUVA_VERSION) && writeConsoleLine("2026 NUVA developers") &&
+        writeConsoleLine(
+            "Font: X11 misc-fixed 5x8 by its X contributors, extended by NUVA developers");
+    if (!written)
+        std::fprintf(stderr, "nuva: cannot write standard output: %s\n",
+                     standardStreamWasClosed(STDOUT_FILENO) ? "it is closed"
+                                                            : std::strerror(errno));
+    return written;
 }
 
 // A folder with SYS/ is a NUVA folder and runs as it always has; started
@@ -40,13 +50,11 @@ FolderProblem enterNuvaFolder(const std::string& folder) {
 
 int browserMain(int argc, char** argv) {
     const StartRequest request = readCommandLine(argc, argv);
-    if (request.version) {
-        printVersion();
-        return 0;
-    }
+    if (request.version) return printVersion() ? 0 : 1;
     // Taken from the folder NUVA was started in, before it moves anywhere.
     const StartPlace place = placeOfStartPage(request.location);
     const FolderProblem problem = enterNuvaFolder(place.folder);
+    removeLeftovers();
     const std::string assets = drawingAssets(problem);
     loadFont(assets + "/FONT.DAT");
     claimFetchFiles();

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/sudden_exit.h"
+#include "base/temporary_files.h"
+
 namespace {
 
 // Through a temporary file renamed over `path` once whole.
@@ -19,9 +22,9 @@ bool replaceFile(const std::string& path, const OutputWriter& write, std::string
         return false;
     }
     // mkstemp makes the file private; give it the mode a plain create would.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    fchmod(fd, newFileMode());
+    // A signal while it is written leaves no half picture beside the target.
+    const int entry = removeOnSuddenExit(temp);
     bool ok = write(fd, message);
     if (close(fd) != 0 && ok) {
         ok = false;
@@ -32,6 +35,7 @@ bool replaceFile(const std::string& path, const OutputWriter& write, std::string
         message = std::strerror(errno);
     }
     if (!ok) unlink(temp.c_str());
+    forgetOnSuddenExit(entry);
     return ok;
 }
 

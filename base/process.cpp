@@ -61,11 +61,21 @@ int waitBlocking(pid_t pid) {
     return exitStatus(status);
 }
 
-// The child runProgram waits for; 0 when none. It is cleared before the
-// child is reaped: until then a dead child keeps its number, so a signal
-// handler that reads it can never kill another process by mistake.
-std::atomic<pid_t> runningChild{0};
+// The children runProgram waits for, on any thread; 0 marks a free place.
+// Each is cleared before its child is reaped: until then a dead child keeps
+// its number, so a signal handler that reads them can never kill another
+// process by mistake. A child that finds no place still dies with the
+// thread that started it.
+constexpr int kChildPlaces = 16;
+std::atomic<pid_t> runningChildren[kChildPlaces];
 static_assert(std::atomic<pid_t>::is_always_lock_free, "read in signal handlers");
+
+void noteChild(pid_t pid) {
+    for (auto& place : runningChildren) {
+        pid_t free = 0;
+        if (place.compare_exchange_strong(free, pid)) return;
+    }
+}
 
 // Whether the child has ended, leaving it unreaped; `block` waits for that.
 bool hasEnded(pid_t pid, bool block) {
@@ -77,9 +87,10 @@ bool hasEnded(pid_t pid, bool block) {
 }
 
 int reap(pid_t pid) {
-    // Only if it is still ours: several threads may each run a program.
-    pid_t mine = pid;
-    runningChild.compare_exchange_strong(mine, 0);
+    for (auto& place : runningChildren) {
+        pid_t mine = pid;
+        if (place.compare_exchange_strong(mine, 0)) break;
+    }
     return waitBlocking(pid);
 }
 
@@ -204,7 +215,7 @@ int runProgram(const ProgramRun& run) {
         close(report[0]);
         return kProgramFailed;
     }
-    runningChild = pid;
+    noteChild(pid);
     const bool failed = childFailedToStart(report[0]);
     close(report[0]);
     if (failed) {
@@ -214,7 +225,28 @@ int runProgram(const ProgramRun& run) {
     return waitForProgram(pid, run);
 }
 
-void killRunningProgram() {
-    const pid_t pid = runningChild;
-    if (pid > 0) kill(pid, SIGKILL);
+void killRunningPrograms() {
+    for (const auto& place : runningChildren)
+        if (const pid_t pid = place; pid > 0) kill(pid, SIGKILL);
+}
+
+namespace {
+bool streamWasClosed[3] = {};
+}  // namespace
+
+bool openClosedStandardStreams() {
+    for (int stream = 0; stream <= 2; ++stream) {
+        if (fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
+        streamWasClosed[stream] = true;
+        // The lowest free number: this one, as those below it are open.
+        const int opened = open("/dev/null", O_RDONLY);
+        if (opened == stream) continue;
+        if (opened >= 0) close(opened);
+        return false;
+    }
+    return true;
+}
+
+bool standardStreamWasClosed(int stream) {
+    return stream >= 0 && stream <= 2 && streamWasClosed[stream];
 }

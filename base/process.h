@@ -32,7 +32,17 @@ constexpr int kProgramStopped = -2;
 // The program ends with the thread that started it, however that ends.
 int runProgram(const ProgramRun& run);
 
-// Kills the program runProgram is waiting for, if any (with several runs at
-// once on several threads, the one started last). Safe in a signal handler
-// and from any thread: for a process that must end at once.
-void killRunningProgram();
+// Kills every program runProgram is waiting for, on any thread. Safe in a
+// signal handler and from any thread: for a process that must end at once.
+void killRunningPrograms();
+
+// Opens /dev/null on each of the program's own standard input, output and
+// error that is closed, so that no file the program opens later takes its
+// number and receives what was meant for the stream. It is opened for
+// reading only, so that a write to a stream that was closed still fails
+// (EBADF) and can be told. False when one cannot be opened: the program
+// should then end before it opens anything.
+bool openClosedStandardStreams();
+// Whether standard stream `stream` (0 to 2) was closed when the program
+// started, which says better than the errno why a write to it failed.
+bool standardStreamWasClosed(int stream);

@@ -1,5 +1,6 @@
 #include "base/sudden_exit.h"
 
+#include <limits.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <cstring>
 
 #include "base/process.h"
+#include "base/temporary_files.h"
 
 namespace {
 
@@ -14,8 +16,25 @@ constexpr int kStepCount = 4;
 std::atomic<SuddenExitStep> steps[kStepCount];
 static_assert(std::atomic<SuddenExitStep>::is_always_lock_free, "read in signal handlers");
 
+// What to remove, in fixed buffers, since a signal handler can neither
+// allocate nor take a lock. An entry is Free, being Written, Armed, or
+// Taken by the exit under way: the exit takes each Armed entry before it
+// reads the path, so no thread can write a new path into it meanwhile.
+enum EntryState { Free, Written, Armed, Taken };
+constexpr int kEntryCount = 32;
+struct Entry {
+    std::atomic<int> state{Free};
+    char path[PATH_MAX];
+};
+Entry entries[kEntryCount];
+static_assert(std::atomic<int>::is_always_lock_free, "read in signal handlers");
+
 void cleanUp() {
-    killRunningProgram();
+    killRunningPrograms();
+    for (Entry& entry : entries) {
+        int armed = Armed;
+        if (entry.state.compare_exchange_strong(armed, Taken)) removeFileOrTree(entry.path);
+    }
     for (const auto& step : steps)
         if (const SuddenExitStep s = step.load()) s();
 }
@@ -29,7 +48,34 @@ void onSignal(int signalNumber) {
     _exit(128 + signalNumber);
 }
 
+// The path made absolute, so that it still names the same thing when the
+// working directory has changed by the time of the exit.
+std::string absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char here[PATH_MAX];
+    return getcwd(here, sizeof here) ? std::string(here) + "/" + path : std::string();
+}
+
 }  // namespace
+
+int removeOnSuddenExit(const std::string& path) {
+    const std::string full = absolute(path);
+    if (full.empty() || full.size() >= PATH_MAX || full.find('\0') != std::string::npos) return -1;
+    for (int i = 0; i < kEntryCount; ++i) {
+        int free = Free;
+        if (!entries[i].state.compare_exchange_strong(free, Written)) continue;
+        std::memcpy(entries[i].path, full.c_str(), full.size() + 1);
+        entries[i].state = Armed;
+        return i;
+    }
+    return -1;
+}
+
+void forgetOnSuddenExit(int entry) {
+    int armed = Armed;
+    if (entry >= 0 && entry < kEntryCount)
+        entries[entry].state.compare_exchange_strong(armed, Free);
+}
 
 void addSuddenExitStep(SuddenExitStep step) {
     for (auto& slot : steps) {
@@ -52,7 +98,7 @@ void exitSuddenlyOnSignals() {
     action.sa_handler = onSignal;
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
     sigemptyset(&action.sa_mask);
-    for (const int s : {SIGTERM, SIGINT, SIGHUP}) {
+    for (const int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         // A signal ignored when the program started (nohup) stays ignored.
         struct sigaction before {};
         if (sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;

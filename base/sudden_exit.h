@@ -1,20 +1,30 @@
-// Ending the program at once: on SIGTERM, SIGINT or SIGHUP, or when its
-// caller finds it cannot go on. The program being waited for is killed and
-// the registered steps remove what the work under way holds on disk;
-// then the process ends without running destructors or exit handlers,
-// since another thread may hold what they would wait for. exitSuddenly and
-// the steps are safe in a signal handler.
+// Ending the program at once: on SIGTERM, SIGINT, SIGHUP or SIGQUIT, or when
+// its caller finds it cannot go on. The programs being waited for are
+// killed, what the work under way holds on disk is removed and the
+// registered steps run; then the process ends without running destructors
+// or exit handlers, since another thread may hold what they would wait for.
+// exitSuddenly and all it runs are safe in a signal handler.
 #pragma once
+#include <string>
+
+// The one owner of what a sudden exit removes: a file, or a folder with
+// everything in it, until it is forgotten. Returns the entry to forget it
+// by, or -1 when it cannot be kept (the list is full, the path too long).
+// Any thread may add and forget entries.
+int removeOnSuddenExit(const std::string& path);
+void forgetOnSuddenExit(int entry);
 
 using SuddenExitStep = void (*)();
 
-// Registers a step to run on a sudden exit; at most four, each once.
+// Registers a step to run on a sudden exit, after the removals; at most
+// four, each once.
 void addSuddenExitStep(SuddenExitStep step);
 
-// Kills the program being waited for, runs the steps, writes `line` and a
-// line end to standard error (nothing when null) and ends with `status`.
+// Kills the programs being waited for, removes what is registered, runs
+// the steps, writes `line` and a line end to standard error (nothing when
+// null) and ends with `status`.
 [[noreturn]] void exitSuddenly(const char* line, int status);
 
-// From now on SIGTERM, SIGINT and SIGHUP kill the program being waited for
-// and run the steps, and then end the process as the signal would have.
+// From now on those four signals do what exitSuddenly does, and then end
+// the process as the signal would have.
 void exitSuddenlyOnSignals();

@@ -246,10 +246,10 @@ void writeLine(FileHandle& handle, const std::string& s) {
     if (h.buffer.size() >= kBufferSize) flushOutput(h);
 }
 
-void writeConsoleLine(const std::string& s) {
+bool writeConsoleLine(const std::string& s) {
     std::string line = s + "\r\n";
     std::fflush(stdout);  // keep order with anything printed through stdio
-    writeAllTo(STDOUT_FILENO, line);
+    return writeAllTo(STDOUT_FILENO, line);
 }
 
 void readByte(FileHandle& handle, uint8_t& destination) {

@@ -42,7 +42,8 @@ void seekLine(FileHandle& h, int64_t offset);
 // name of its own, by the settings writer); it stays so that the reader's
 // tests read back exactly what a writer of these files produces.
 void writeLine(FileHandle& h, const std::string& s);
-void writeConsoleLine(const std::string& s);
+// A line and CR LF on standard output; false when it cannot be written.
+bool writeConsoleLine(const std::string& s);
 // Writes every byte to an open descriptor (a file, a pipe), going on after
 // short writes and interruptions; false when a write fails.
 bool writeAllTo(int fd, std::string_view bytes);

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/temporary_files.h"
 #include "base/textfile.h"
 #include "check/check_internal.h"
 #include "document/geometry.h"
@@ -160,23 +161,23 @@ bool writeInkFont(std::string& error) {
 
 }  // namespace
 
-bool PrivateDirectory::make(std::string& error) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/nuva-check-XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
+std::string checkingFolder(std::string& error) {
+    const std::string& folder = privateFolder();
+    if (folder.empty())
         error = std::string("cannot make a temporary directory: ") + std::strerror(errno);
-        return false;
-    }
-    path_ = pattern;
-    std::error_code failed;
-    std::filesystem::create_directory(path_ + "/SYS", failed);
-    if (failed) error = "cannot use " + path_ + ": " + failed.message();
-    return !failed;
+    return folder;
 }
 
-PrivateDirectory::~PrivateDirectory() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+bool enterCheckingFolder(EnteredDirectory& entered, std::string& error) {
+    const std::string folder = checkingFolder(error);
+    if (folder.empty()) return false;
+    std::error_code failed;
+    std::filesystem::create_directory(folder + "/SYS", failed);
+    if (failed) {
+        error = "cannot use " + folder + ": " + failed.message();
+        return false;
+    }
+    return entered.enter(folder, error);
 }
 
 bool checkPage(const std::string& path, const CheckOptions& checkOptions,
@@ -194,13 +195,11 @@ bool checkPage(const std::string& path, const CheckOptions& checkOptions,
     run.publishedAt = checkOptions.publishedAt;
     run.served = checkOptions.served;
     if (!scanBytes(file, run, error)) return false;
-    // One private directory serves every page of a run: making and
-    // removing one a page costs more than a small page's whole check on a
-    // busy disk. It goes when the program ends.
-    static PrivateDirectory shared;
-    if (shared.path().empty() && !shared.make(error)) return false;
+    // One private folder serves every page of a run: making and removing
+    // one a page costs more than a small page's whole check on a busy disk.
+    // It goes when the program ends.
     EnteredDirectory directory;
-    if (!directory.enter(shared.path(), error)) return false;
+    if (!enterCheckingFolder(directory, error)) return false;
     static bool fontWritten = false;
     if (!fontWritten && !(fontWritten = writeInkFont(error))) return false;
 

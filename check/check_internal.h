@@ -113,15 +113,9 @@ int64_t columnOf(const CheckRun& run, std::string_view part);
 // dozen unless said), each byte that is not printable ASCII written as \xNN.
 std::string quoted(std::string_view text, size_t shown = 32);
 
-// A directory of the checker's own, with an empty SYS/, so that nothing is
-// written beside the page or in the user's SYS/; removed with everything in
-// it when it goes.
-class PrivateDirectory {
-public:
-    bool make(std::string& error);
-    const std::string& path() const { return path_; }
-    ~PrivateDirectory();
-
-private:
-    std::string path_;
-};
+// The program's private folder, where the checker writes all it writes;
+// "", with `error` set, when it cannot be made.
+std::string checkingFolder(std::string& error);
+// Enters that folder, with an empty SYS/ in it, so that nothing is written
+// beside the page or in the user's SYS/.
+bool enterCheckingFolder(EnteredDirectory& entered, std::string& error);

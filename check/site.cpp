@@ -63,11 +63,11 @@ std::string publishedLocation(const CheckRun& run, const std::string& target) {
 }
 
 bool fetchServedPage(const std::string& location, std::string& file, std::string& error) {
-    static PrivateDirectory fetched;
     static int count = 0;
-    if (fetched.path().empty() && !fetched.make(error)) return false;
-    file = fetched.path() + "/page-" + std::to_string(++count) + ".vek";
-    const std::string log = fetched.path() + "/wget.log";
+    const std::string folder = checkingFolder(error);
+    if (folder.empty()) return false;
+    file = folder + "/page-" + std::to_string(++count) + ".vek";
+    const std::string log = folder + "/wget.log";
     fetchStatus = 0;
     observeTransfers(noteFetch, log);
     const TransferOutcome outcome = runDownloader(file, location, TransferKind::Page);

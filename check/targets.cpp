@@ -166,9 +166,8 @@ ProbeAnswer probeOne(const std::string& target, int worker, void* folder) {
 
 bool probeRemoteTargets(const std::vector<std::string>& targets,
                         std::map<std::string, std::string>& failures, std::string& error) {
-    PrivateDirectory directory;
-    if (!directory.make(error)) return false;
-    std::string folder = directory.path();
+    std::string folder = checkingFolder(error);
+    if (folder.empty()) return false;
     // A few at a time: each mostly waits for its server.
     constexpr int kWorkers = 8;
     const std::vector<std::string> reasons = probeByServer(targets, kWorkers, probeOne, &folder);

@@ -3,16 +3,18 @@
 #include "base/strings.h"
 
 namespace {
-std::string namePrefix = "SYS/VEKT", nameSuffix = ".VEK";
+std::string fetchFolder = "SYS";
+int fetchSet = 0;
 }  // namespace
 
-void setFetchFileNames(const std::string& prefix, const std::string& suffix) {
-    namePrefix = prefix;
-    nameSuffix = suffix;
+std::string fetchFileName(const std::string& folder, int set, int number) {
+    const std::string suffix = set == 0 ? ".VEK" : "-" + decimalText(set) + ".VEK";
+    return folder + "/VEKT0" + decimalText(number) + suffix;
 }
 
-std::string fetchFileName(const std::string& prefix, int number, const std::string& suffix) {
-    return prefix + "0" + decimalText(number) + suffix;
+void useFetchFiles(const std::string& folder, int set) {
+    fetchFolder = folder;
+    fetchSet = set;
 }
 
-std::string fetchFile(int number) { return fetchFileName(namePrefix, number, nameSuffix); }
+std::string fetchFile(int number) { return fetchFileName(fetchFolder, fetchSet, number); }

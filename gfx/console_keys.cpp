@@ -6,8 +6,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
+
+#include "base/sudden_exit.h"
 
 namespace {
 
@@ -17,12 +18,6 @@ namespace {
 termios savedConsole;
 std::atomic<bool> consoleRaw{false};
 
-void restoreConsoleOnSignal(int signalNumber) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &savedConsole);
-    std::signal(signalNumber, SIG_DFL);
-    std::raise(signalNumber);
-}
-
 void prepareConsole() {
     if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &savedConsole) != 0) return;
     termios raw = savedConsole;
@@ -31,8 +26,10 @@ void prepareConsole() {
     raw.c_cc[VTIME] = 0;
     if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return;
     consoleRaw = true;
+    // However the program ends, the terminal is left as it was found: the
+    // signals are the sudden exit's, which takes this as one of its steps.
     std::atexit(restoreConsole);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(s, restoreConsoleOnSignal);
+    addSuddenExitStep(restoreConsole);
 }
 
 bool consoleKeyHeld(int scanCode) {

@@ -2,6 +2,30 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
+
+#include "base/sudden_exit.h"
+
+namespace {
+std::string displayLostLine, programName;
+std::atomic<bool> closing{false};
+std::atomic<unsigned long> ownWindow{0};
+
+int onDisplayLost(Display*) { exitSuddenly(displayLostLine.c_str(), 1); }
+
+// Let pass too is a refusal that names another program's window that no
+// longer exists (one that asked for the clipboard and went away
+// meanwhile): it costs nothing.
+int onRequestRefused(Display* display, XErrorEvent* error) {
+    if (closing || (error->error_code == BadWindow && error->resourceid != ownWindow)) return 0;
+    char reason[160] = "";
+    XGetErrorText(display, error->error_code, reason, sizeof reason);
+    const std::string line =
+        programName + ": the window is gone (the display said: " + reason + ")";
+    exitSuddenly(line.c_str(), 1);
+}
+}  // namespace
+
 std::string desktopResources() {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return {};
@@ -11,3 +35,13 @@ std::string desktopResources() {
     XCloseDisplay(display);
     return text;
 }
+
+void endWithTheDisplay(unsigned long window, const std::string& program) {
+    programName = program;
+    displayLostLine = program + ": the connection to the display was lost";
+    ownWindow = window;
+    XSetIOErrorHandler(onDisplayLost);
+    XSetErrorHandler(onRequestRefused);
+}
+
+void letRefusalsPass() { closing = true; }

@@ -20,7 +20,6 @@
 #include <thread>
 
 #include "base/file_watch.h"
-#include "base/sudden_exit.h"
 #include "base/timer.h"
 #include "gfx/clipboard_sdl.h"
 #include "gfx/console_keys.h"
@@ -243,14 +242,6 @@ std::string captionFrom(const char* path) {
     return name.empty() ? "nuva" : name;
 }
 
-// When the display goes away (the session ends, the X server is killed)
-// Xlib calls this on the thread that found out, and would otherwise end
-// the program with exit(), whose static destructors wait for the logic's
-// thread for ever. So: end the transfer, remove its files, say why, and go.
-std::string displayLostLine;
-
-int onDisplayLost(Display*) { exitSuddenly(displayLostLine.c_str(), 1); }
-
 // The zoom the reader or the desktop asks for, lowered until the window
 // fits the screen's usable area (saying so, since the reader asked).
 int chooseZoom(int width, int height) {
@@ -314,8 +305,10 @@ bool createWindow(WindowState& w, int width, int height) {
     SDL_RaiseWindow(w.window);
     SDL_StartTextInput();
     screenSaverAllowed = SDL_IsScreenSaverEnabled();
-    displayLostLine = programName + ": the connection to the display was lost";
-    XSetIOErrorHandler(onDisplayLost);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    const bool onX = SDL_GetWindowWMInfo(w.window, &info) && info.subsystem == SDL_SYSWM_X11;
+    endWithTheDisplay(onX ? info.info.x11.window : 0, programName);
     noteClipboardDriver();
     return true;
 }
@@ -426,6 +419,7 @@ int runWithWindow(int (*logic)(int argc, char** argv), int argc, char** argv) {
         handover.changed.notify_all();
         guard.unlock();
         if (opened) serviceWindow(w);
+        letRefusalsPass();
         closeClipboard();
         closeWindow(w);
     } else {

@@ -4,18 +4,14 @@
 #include "net/transfer.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "base/process.h"
 #include "base/strings.h"
-#include "base/sudden_exit.h"
+#include "base/temporary_files.h"
 #include "base/textfile.h"
 #include "base/version.h"
 
@@ -52,61 +48,19 @@ const char kSettings[] =
     "delete_after = off\n"
     "background = off\n";
 
-// The settings in a file of their own for one transfer, in a directory only
-// we can enter (mkdtemp makes it 0700), removed as soon as the transfer
-// ends. The names live in fixed buffers, so that a signal handler can
-// remove the browser's own on a sudden exit (a signal, the display gone).
-struct SettingsFile {
-    char directory[PATH_MAX];
-    char path[PATH_MAX];
-};
-const char kSettingsName[] = "/wgetrc";
-
-// Only unlink and rmdir: a signal handler runs this too, on a sudden exit.
-void removeSettingsFile(const SettingsFile& settings) {
-    unlink(settings.path);
-    rmdir(settings.directory);
-}
-
-// False when the file cannot be written: wget then runs with its usual
-// settings, and the hard time-out and the size bound still hold. `made`,
-// when given, is set while the buffers name a folder or file to remove.
-bool writeSettingsFile(SettingsFile& settings, std::atomic<bool>* made) {
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/nuva-XXXXXX";
-    if (pattern.size() + sizeof kSettingsName > sizeof settings.path) return false;
-    std::memcpy(settings.directory, pattern.c_str(), pattern.size() + 1);
-    if (!mkdtemp(settings.directory)) return false;
-    std::memcpy(settings.path, settings.directory, pattern.size());
-    std::memcpy(settings.path + pattern.size(), kSettingsName, sizeof kSettingsName);
-    if (made) *made = true;
-    const int fd = open(settings.path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+// The settings in a file of their own for one transfer, in a folder only
+// we can enter, removed as soon as the transfer ends (or by the sudden
+// exit, or by a later start after a kill). False when the file cannot be
+// written: wget then runs with its usual settings, and the hard time-out
+// and the size bound still hold.
+bool writeSettings(HeldPath& folder, std::string& path) {
+    if (!holdNewFolder(folder)) return false;
+    path = folder.path + "/wgetrc";
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     bool written = fd >= 0 && writeAllTo(fd, kSettings);
     if (fd >= 0 && close(fd) != 0) written = false;
-    if (!written) {
-        removeSettingsFile(settings);
-        if (made) *made = false;
-    }
+    if (!written) letGo(folder, true);
     return written;
-}
-
-// The browser's transfers run one at a time, so one set of names will do.
-SettingsFile browserSettings;
-std::atomic<bool> settingsMade{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "read in signal handlers");
-
-void removeSettings() {
-    if (settingsMade) removeSettingsFile(browserSettings);
-}
-
-void forgetSettings() {
-    removeSettings();
-    settingsMade = false;
-}
-
-bool writeSettings() {
-    addSuddenExitStep(removeSettings);  // once is kept: adding it again is a no-op
-    return writeSettingsFile(browserSettings, &settingsMade);
 }
 
 // What a transfer kept from starting by a stop leaves: what a transfer
@@ -189,13 +143,15 @@ TransferOutcome runDownloader(const std::string& outputName, const std::string& 
     // wget would read a location such as "-O/etc/x" as an option.
     if (!location.empty() && location[0] == '-') run.arguments.push_back("--");
     run.arguments.push_back(location);
-    if (writeSettings()) run.environment = {std::string("WGETRC=") + browserSettings.path};
+    HeldPath settings;
+    std::string settingsFile;
+    if (writeSettings(settings, settingsFile)) run.environment = {"WGETRC=" + settingsFile};
     run.timeoutSeconds = kHardTimeoutSeconds;
     if (kind == TransferKind::Page) run.fileSizeLimit = kPageSizeLimit;
     // Escape pressed while wget runs ends it at once; what arrived stays.
     run.stopRequested = stopQuery;
     const int status = runProgram(run);
-    forgetSettings();
+    letGo(settings, true);
     lastTransferStopped = status == kProgramStopped;
     if (transferObserver) transferObserver(outputName, location, status);
     return outcomeOf(status, outputName);
@@ -207,12 +163,12 @@ int probeLocation(const std::string& location, const std::string& logFile) {
     if (!location.empty() && location[0] == '-') run.arguments.push_back("--");
     run.arguments.push_back(location);
     // Probes run several at a time, each with settings of its own.
-    SettingsFile settings;
-    const bool written = writeSettingsFile(settings, nullptr);
-    if (written) run.environment = {std::string("WGETRC=") + settings.path};
+    HeldPath settings;
+    std::string settingsFile;
+    if (writeSettings(settings, settingsFile)) run.environment = {"WGETRC=" + settingsFile};
     run.timeoutSeconds = kHardTimeoutSeconds;
     const int status = runProgram(run);
-    if (written) removeSettingsFile(settings);
+    letGo(settings, true);
     return status;
 }
 

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -207,7 +208,7 @@ TEST_F(RunProgramTest, AStopOrAKillEndsTheProgramAtOnceAndLeavesNoChild) {
             if (c.stop != WhileRunning && c.kill != WhileRunning) return;
             child = sleeperId(pidFile);
             if (c.stop == WhileRunning) stopAsked = true;
-            if (c.kill == WhileRunning) killRunningProgram();
+            if (c.kill == WhileRunning) killRunningPrograms();
         });
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(runProgram(run), c.expected);
@@ -223,6 +224,26 @@ TEST_F(RunProgramTest, AStopOrAKillEndsTheProgramAtOnceAndLeavesNoChild) {
         }
     }
     stopAsked = false;
+}
+
+// A process that must end at once, as the page checker with its probes on
+// several threads, leaves none of its programs running.
+TEST_F(RunProgramTest, AKillEndsTheProgramsOfEveryThread) {
+    constexpr int kThreads = 4;
+    std::vector<std::thread> runs;
+    int results[kThreads] = {};
+    for (int i = 0; i < kThreads; ++i)
+        runs.emplace_back([&, i] {
+            ProgramRun run;
+            run.arguments = sleeperWritingTo(dir + "/pid" + std::to_string(i));
+            results[i] = runProgram(run);
+        });
+    for (int i = 0; i < kThreads; ++i) ASSERT_GT(sleeperId(dir + "/pid" + std::to_string(i)), 0);
+    const auto started = std::chrono::steady_clock::now();
+    killRunningPrograms();
+    for (std::thread& t : runs) t.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(9));
+    for (int i = 0; i < kThreads; ++i) EXPECT_EQ(results[i], 128 + SIGKILL) << "thread " << i;
 }
 
 TEST_F(RunProgramTest, AStopNeverAskedChangesNothing) {
@@ -268,7 +289,8 @@ TEST_F(RunProgramTest, ASignalEndsTheProgramWithItsStepsAsTheSignalWould) {
         int signal;
         bool ignoredAtStart;  // as under nohup
     };
-    const Case cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGHUP, true}};
+    const Case cases[] = {
+        {SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGQUIT, false}, {SIGHUP, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.signal)) +
                      (c.ignoredAtStart ? ", ignored at start" : ""));
@@ -324,6 +346,28 @@ TEST_F(RunProgramTest, ASuddenExitSaysWhyInOneLineAndEndsWithItsStatus) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
     EXPECT_EQ(said, "nuva: the display is gone\n");
     EXPECT_NE(access(marker.c_str(), F_OK), 0);
+}
+
+// A program started with a standard stream closed: what it opens next
+// must not take the stream's number, and a write to the stream must fail
+// instead of landing somewhere.
+TEST(StandardStreams, AClosedOneIsFilledAndStillRefusesWrites) {
+    for (int stream = 0; stream <= 2; ++stream) {
+        SCOPED_TRACE("stream " + std::to_string(stream));
+        const pid_t child = inChildProcess([stream] {
+            close(stream);
+            if (!openClosedStandardStreams()) _exit(10);
+            const int next = open("/dev/null", O_RDONLY);
+            if (next <= 2) _exit(11);
+            if (stream > 0 && (write(stream, "x", 1) != -1 || errno != EBADF)) _exit(12);
+            char byte;
+            if (stream == 0 && read(0, &byte, 1) != 0) _exit(13);
+            _exit(0);
+        });
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "document/fetch_files.h"
 #include "tests/test_files.h"
 #include "tests/work_dir.h"
 
@@ -18,24 +18,25 @@ namespace fs = std::filesystem;
 
 namespace {
 void writeSet(int set) {
-    for (int number = 0; number <= 4; ++number) writeFile(fetchSetFile(set, number), "page");
+    for (int number = 0; number <= 4; ++number)
+        writeFile(fetchFileName("SYS", set, number), "page");
 }
 bool setIsThere(int set) {
     for (int number = 0; number <= 4; ++number)
-        if (!fs::exists(fetchSetFile(set, number))) return false;
+        if (!fs::exists(fetchFileName("SYS", set, number))) return false;
     return true;
 }
 }  // namespace
 
 TEST(SharedFolder, EachBrowserHoldsASetOfItsOwn) {
     WorkDir dir;
-    EXPECT_EQ(fetchSetFile(0, 0), "SYS/VEKT00.VEK");
-    EXPECT_EQ(fetchSetFile(0, 4), "SYS/VEKT04.VEK");
+    EXPECT_EQ(fetchFileName("SYS", 0, 0), "SYS/VEKT00.VEK");
+    EXPECT_EQ(fetchFileName("SYS", 0, 4), "SYS/VEKT04.VEK");
     // Every lock taken here stands for a browser running meanwhile.
     int first = -1, second = -1, third = -1;
     EXPECT_EQ(takeFetchSet(first), 0);
     EXPECT_EQ(takeFetchSet(second), 1);
-    EXPECT_EQ(fetchSetFile(1, 0), "SYS/VEKT00-1.VEK");
+    EXPECT_EQ(fetchFileName("SYS", 1, 0), "SYS/VEKT00-1.VEK");
     ::close(second);  // the second browser ends
     EXPECT_EQ(takeFetchSet(third), 1) << "a set that was let go is taken again";
     ::close(first);
@@ -54,12 +55,12 @@ TEST(SharedFolder, ALaterStartRemovesTheSetsOfEndedBrowsersOnly) {
     removeFreeFetchSets(-1);
     EXPECT_TRUE(setIsThere(0)) << "the first browser's files always stay";
     EXPECT_TRUE(setIsThere(1)) << "a running browser's set";
-    EXPECT_FALSE(fs::exists(fetchSetFile(2, 0)));
+    EXPECT_FALSE(fs::exists(fetchFileName("SYS", 2, 0)));
     // The set a starting browser takes holds nothing from before.
     writeSet(2);
     int fourth = -1;
     EXPECT_EQ(takeFetchSet(fourth), 2);
-    EXPECT_FALSE(fs::exists(fetchSetFile(2, 3)));
+    EXPECT_FALSE(fs::exists(fetchFileName("SYS", 2, 3)));
     for (int fd : {first, second, fourth}) ::close(fd);
 }
 
@@ -70,31 +71,4 @@ TEST(SharedFolder, NoSetWithoutAWritableSysFolder) {
     EXPECT_EQ(takeFetchSet(lock), -1);
     EXPECT_EQ(lock, -1);
     EXPECT_FALSE(fs::exists("SYS"));
-}
-
-// A private folder whose lock nobody holds was left by a killed browser; one
-// held, one being made (no "lock" yet) and anything else stay.
-TEST(SharedFolder, ALaterStartRemovesThePrivateFoldersOfKilledBrowsers) {
-    WorkDir tmp;
-    const char* old = std::getenv("TMPDIR");
-    const std::string saved = old ? old : "";
-    setenv("TMPDIR", tmp.path().c_str(), 1);
-    for (const char* name : {"nuva-pages-dead", "nuva-pages-live", "nuva-pages-new", "other"}) {
-        fs::create_directory(name);
-        writeFile(fs::path(name) / "VEKT00.VEK", "page");
-    }
-    writeFile("nuva-pages-dead/lock", "");
-    writeFile("nuva-pages-live/lock", "");
-    const int held = ::open("nuva-pages-live/lock", O_RDWR);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    removeFreePrivateFolders();
-    ::close(held);
-    if (old)
-        setenv("TMPDIR", saved.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
-    EXPECT_FALSE(fs::exists("nuva-pages-dead"));
-    EXPECT_TRUE(fs::exists("nuva-pages-live/VEKT00.VEK"));
-    EXPECT_TRUE(fs::exists("nuva-pages-new/VEKT00.VEK"));
-    EXPECT_TRUE(fs::exists("other/VEKT00.VEK"));
 }

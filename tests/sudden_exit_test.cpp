@@ -45,7 +45,8 @@ TEST(SuddenExit, ASecondBrowserEndedBySignalRemovesItsSetAndLeavesTheFirst) {
     writeFile("SYS/VEKT00.VEK", "the first browser's page");
     const int status = claimWriteAndTerminate();
     EXPECT_TRUE(endedBySignal(status, SIGTERM)) << status;
-    for (int number = 0; number <= 4; ++number) EXPECT_FALSE(fs::exists(fetchSetFile(1, number)));
+    for (int number = 0; number <= 4; ++number)
+        EXPECT_FALSE(fs::exists(fetchFileName("SYS", 1, number)));
     EXPECT_EQ(readFile("SYS/VEKT00.VEK"), "the first browser's page");
     ::close(first);
 }

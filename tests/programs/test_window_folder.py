@@ -274,16 +274,15 @@ class BrokenFolder(winlib.ProgramTest):
         drawn with the installed assets; returns the page's text."""
         start, tmp = self.fresh(), self.fresh()
         # What a killed nuva left in its private folder goes at this start.
-        stale = os.path.join(tmp, "nuva-pages-stale")
-        os.mkdir(stale)
-        for name in ("lock", "problem.vek"):
-            open(os.path.join(stale, name), "w").close()
+        stale = os.path.join(tmp, "nuva-private-stale0")
+        os.mkdir(stale, 0o700)
+        open(os.path.join(stale, "problem.vek"), "w").close()
         r = winlib.Running(self.xvfb, [os.path.join(self.prefix, "bin", "nuva")], start,
                            env={"XDG_DATA_HOME": data_home, "HOME": self.fresh(), "TMPDIR": tmp},
                            logs=self.fresh())
         self._running.append(r)
         own_window(r)
-        pages = glob.glob(os.path.join(tmp, "nuva-pages-*", "problem.vek"))
+        pages = glob.glob(os.path.join(tmp, "nuva-private-*", "problem.vek"))
         self.assertEqual(len(pages), 1, os.listdir(tmp))
         with open(pages[0]) as f:
             text = f.read()

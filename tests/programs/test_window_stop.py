@@ -226,7 +226,8 @@ class Stopping(winlib.ProgramTest):
         winlib.wait_until(lambda: self.silent.count() > connections_before, 10,
                           "wget to connect to the silent server")
         wgets = winlib.wait_until(
-            lambda: [p for p in children(pid) if command_name(p) == "wget"], 5, "wget as a child")
+            lambda: [p for p in children(pid) if command_name(p) == "wget"] or None, 5,
+            "wget as a child")
         self.assertTrue([n for n in os.listdir(tmp) if n.startswith("nuva-")],
                         "no settings folder while the transfer runs")
         return wgets[0]
@@ -378,7 +379,8 @@ class Stopping(winlib.ProgramTest):
         tmp = self.private_tmp()
         r = self.start_in({}, location, tmp)
         wget = winlib.wait_until(
-            lambda: [p for p in children(r.pid) if command_name(p) == "wget"], 10, "wget as a child")[0]
+            lambda: [p for p in children(r.pid) if command_name(p) == "wget"] or None, 10,
+            "wget as a child")[0]
         arrived = os.path.join(r.cwd, "SYS", "VEKT00.VEK")
         winlib.wait_until(lambda: os.path.exists(arrived) and os.path.getsize(arrived) == len(
             self.halfway.parts["/part.vek"]), 10, "the first part to arrive")
