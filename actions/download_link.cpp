@@ -129,9 +129,9 @@ void downloadFile(const std::string& target) {
     const std::string name = downloadName(target);
     // The message names what was tried even when nothing can be written:
     // the target's own last segment when no name is usable at all.
-    fillBox(kPageWindow, 7);
+    fillBox(kPageWindow, kWindowColour);
     const std::string shown = name.empty() ? lastSegment(target) : name;
-    drawText("Downloading '" + shown + "'", 0, kMessageLeft, kMessageTop, 2);
+    drawText("Downloading '" + shown + "'", kLabelColour, kMessageLeft, kMessageTop, kMessageScale);
     const std::string failure = name.empty() ? "no file name" : saveDownload(target, name);
     renderPage();
     if (!failure.empty()) showNotice("Download failed: " + failure);

@@ -20,8 +20,6 @@ constexpr int32_t kMiddleButton = 4;
 // Only a key or the mouse can end or change the box, and either wakes it.
 constexpr int kUntilInput = -1;
 
-// The box's height from its top edge to its bottom edge, in pixels.
-constexpr int kBoxHeight = 9;
 // The most characters the box holds, typed or pasted: a location far
 // longer than any server takes, and still one argument wget can be given.
 constexpr size_t kMostCharacters = 65536;
@@ -33,10 +31,8 @@ struct EditBox {
 };
 
 void show(const EditBox& box, const std::string& text) {
-    const IntRect interior = inset(box.frame, 1);
-    fillBox(interior, box.fillColour);
-    drawText(rightChars(text, box.width), box.textColour, int(interior.left + 1), int(interior.top),
-             1);
+    fillBox(inset(box.frame, 1), box.fillColour);
+    drawTextEnd(box.frame, text, box.width, box.textColour);
 }
 
 bool insideInterior(const EditBox& box) {
@@ -85,7 +81,10 @@ bool paste(std::string& edited, Selection which) {
 
 std::string editField(int x1, int y, int x2, const std::string& text, int32_t fillColour,
                       int32_t textColour) {
-    const EditBox box{{x1, y, x2, y + kBoxHeight}, (x2 - x1) / kCellWidth, fillColour, textColour};
+    const EditBox box{{x1, y, x2, y + kEntryBoxHeight},
+                      (x2 - x1) / kCellWidth,
+                      fillColour,
+                      textColour};
     std::string edited = text;
     show(box, edited);
     bool middleWasDown = false;

@@ -18,17 +18,15 @@ void navigate(std::string location) {
     page.location = location;
     page.addressText = location;
 
-    const IntRect interior = inset(kAddressBar.outline, 1);
-    fillBox(interior, 7);
-    drawText(rightChars(page.addressText, kAddressBarChars), 0, int(interior.left + 1),
-             int(interior.top), 1);
+    fillBox(inset(kAddressBar.outline, 1), kWindowColour);
+    drawTextEnd(kAddressBar.outline, page.addressText, kAddressBarChars, kLabelColour);
 
     page.previousLocation = oldLocation;
     resetForNavigation();
 
     if (isRemote(page.location)) {
-        fillBox(kPageWindow, 7);
-        drawText("Loading...", 0, kMessageLeft, kMessageTop, 5);
+        fillBox(kPageWindow, kWindowColour);
+        drawText("Loading...", kLabelColour, kMessageLeft, kMessageTop, kLoadingScale);
         runDownloader(fetchedPageFile(), page.location, TransferKind::Page);
     }
     renderPage();

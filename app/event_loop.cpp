@@ -70,7 +70,7 @@ void editFormField(FieldEntry& field) {
     // drawing of the field comes back with the next pass.
     fillBox(box, field.fillColour);
     outlineBox(box, field.textColour);
-    drawText(rightChars(field.value, 7), field.textColour, int(box.left + 2), int(box.top + 1), 1);
+    drawTextEnd(box, field.value, kEditedFieldChars, field.textColour);
 }
 
 // Submits each form whose button the click is on, and opens each field it
@@ -103,8 +103,8 @@ void dispatchClickToControls() {
     if (controlHit(kAddressBar)) {
         outlineControl(kAddressBar, kHighlightColour);
         const IntRect& frame = kAddressBar.outline;
-        page.addressText =
-            editField(int(frame.left), int(frame.top), int(frame.right), page.addressText, 7, 0);
+        page.addressText = editField(int(frame.left), int(frame.top), int(frame.right),
+                                     page.addressText, kWindowColour, kLabelColour);
         page.refreshAt = 0;
         outlineControl(kAddressBar, kOutlineColour);
     }

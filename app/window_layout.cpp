@@ -8,23 +8,31 @@
 #include "gfx/icon.h"
 #include "gfx/surface.h"
 
+namespace {
+
+void drawLabel(const char* words, const LabelPlace& place) {
+    drawText(words, kLabelColour, place.x, place.y, place.scale);
+}
+
+}  // namespace
+
 void drawWindowLayout(const std::string& sys) {
     // Either size of window is filled whole.
-    fillRectangle(0, 0, kLargeWindowSize.width - 1, kLargeWindowSize.height - 1, 7);
+    fillRectangle(0, 0, kLargeWindowSize.width - 1, kLargeWindowSize.height - 1, kWindowColour);
     // The frame's top edge lies above the surface and is left out.
     drawRectangle(int(kPageFrame.left), int(kPageFrame.top), int(kPageFrame.right),
-                  int(kPageFrame.bottom), 8);
+                  int(kPageFrame.bottom), kFrameColour);
     drawIcon(sys + "/back.f5i", int(kBackButton.outline.left), int(kBackButton.outline.top));
     drawIcon(sys + "/home.f5i", int(kHomeButton.outline.left), int(kHomeButton.outline.top));
     drawIcon(sys + "/nhome.f5i", int(kSetHomeButton.outline.left), int(kSetHomeButton.outline.top));
     // The frames of these controls are their outlines.
     outlineControl(kAddressBar, kOutlineColour);
     outlineControl(kGoButton, kOutlineColour);
-    drawText("Go", 0, 353, 421, 1);
+    drawLabel("Go", kGoLabel);
     outlineControl(kScrollUp, kOutlineColour);
     outlineControl(kScrollDown, kOutlineColour);
-    drawText("NUVA " NUVA_VERSION_MAJOR, 0, 320, 384, 5);
-    drawText("by NUVA developers", 0, 385, 418, 1);
+    drawLabel("NUVA " NUVA_VERSION_MAJOR, kVersionLabel);
+    drawLabel("by NUVA developers", kAuthorsLabel);
 }
 
 bool controlHit(const Control& c) {

@@ -5,9 +5,6 @@
 
 #include "document/geometry.h"
 
-constexpr int kHighlightColour = 9;
-constexpr int kOutlineColour = 0;
-
 // Draws the fixed window layout once, element by element, with the icons
 // of the SYS folder at `sys`.
 void drawWindowLayout(const std::string& sys = "SYS");

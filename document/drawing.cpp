@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/strings.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
 
@@ -32,4 +33,8 @@ void drawOnRow(std::string_view s, int32_t colour, int64_t cursorX, int64_t row)
     const int64_t visible = std::max<int64_t>(0, (int64_t(surfaceWidth()) - x + 5) / kCellWidth);
     const size_t n = size_t(std::min<int64_t>(visible, int64_t(s.size())));
     drawText(std::string(s.substr(0, n)), colour, int(x), int(rowTop(row) - 1), 1);
+}
+
+void drawTextEnd(const IntRect& frame, const std::string& text, int chars, int32_t colour) {
+    drawText(rightChars(text, chars), colour, int(frame.left + 2), int(frame.top + 1), kSmallScale);
 }

@@ -42,6 +42,19 @@ constexpr IntRect kPageFrame = inset(kPageWindow, -1);
 // Where the first line of "Loading...", the download message and a notice
 // starts, over the lower part of the page window.
 constexpr int kMessageLeft = 10, kMessageTop = 320;
+// A line of the message's scale-2 letters and the space below it.
+constexpr int kMessageLineHeight = 24;
+// The letters' scales: the download message and a notice's headline large,
+// a notice's detail large or, when that is too long for the page window,
+// small; "Loading..." larger still.
+constexpr int kMessageScale = 2, kSmallScale = 1, kLoadingScale = 5;
+
+// The colours the window draws its own parts in; a page chooses its own.
+constexpr int32_t kWindowColour = 7;     // grey: around the page, under the address and messages
+constexpr int32_t kFrameColour = 8;      // dark grey: the page window's frame
+constexpr int32_t kLabelColour = 0;      // black: the controls' words, the address, messages
+constexpr int32_t kOutlineColour = 0;    // black: a control's outline at rest
+constexpr int32_t kHighlightColour = 9;  // blue: a control's outline while it acts
 
 // A fixed control of the window: hit when the pointer lies strictly inside
 // `hit`; its outline is drawn blue while the control acts, black after.
@@ -61,6 +74,18 @@ constexpr Control kScrollUp{{485, 2, 493, 36}, {485, 2, 493, 36}};
 constexpr Control kBackButton{{2, 386, 34, 418}, {2, 386, 33, 417}};
 constexpr Control kHomeButton{{36, 386, 68, 418}, {36, 386, 67, 417}};
 constexpr Control kSetHomeButton{{70, 386, 102, 418}, {70, 386, 101, 417}};
+
+// Where the window's own words stand: the top left of the first letter's
+// cell, and the letters' scale.
+struct LabelPlace {
+    int x, y, scale;
+};
+constexpr LabelPlace kGoLabel{353, 421, 1};       // "Go", inside its button
+constexpr LabelPlace kVersionLabel{320, 384, 5};  // "NUVA" and the major version, below the page
+constexpr LabelPlace kAuthorsLabel{385, 418, 1};  // "by NUVA developers"
+
+// The text entry box, from its top edge to its bottom edge, in pixels.
+constexpr int kEntryBoxHeight = 9;
 
 // Window x of an element at layout cursor x; window y of the top of a row.
 constexpr int64_t elementLeft(int64_t cursorX) { return cursorX + kMargin; }
@@ -88,6 +113,9 @@ constexpr IntRect underline(const IntRect& box) {
 
 constexpr int kSubmitWidth = 6 * kCellWidth;  // the label "Submit"
 constexpr int kFieldWidth = 8 * kCellWidth;
+// The characters of a field's value, its end, that a pass shows in the
+// field, and that the field shows after an edit until the next pass.
+constexpr int kFieldChars = 8, kEditedFieldChars = 7;
 // A text field's box starts one pixel above its row. The entry box edits
 // inside it and the field is drawn again in it after an edit.
 constexpr IntRect fieldBox(int64_t cursorX, int64_t row) {

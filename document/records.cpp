@@ -120,7 +120,7 @@ void fieldRecord(PassLayout& pass, std::string_view payload) {
         fillBox(box, pass.fillColour);
         outlineBox(box, pass.textColour);
         if (k != 0) {
-            const std::string shown = rightChars(page.fields[f][k].value, 8);
+            const std::string shown = rightChars(page.fields[f][k].value, kFieldChars);
             drawOnRow(shown, pass.textColour, pass.cursorX, pass.row);
         }
     }
