@@ -21,6 +21,7 @@
 #include "base/sudden_exit.h"
 #include "base/timer.h"
 #include "check/check.h"
+#include "net/transfer.h"
 
 namespace {
 const char kUsage[] =
@@ -114,8 +115,8 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
         } else if (option == "--root" && i + 1 < argc && argv[i + 1][0] != '\0') {
             args.options.root = argv[++i];
             args.rootGiven = true;
-        } else if (option == "--published-at" && i + 1 < argc &&
-                   std::strncmp(argv[i + 1], "http://", 7) == 0 && argv[i + 1][7] != '\0') {
+        } else if (option == "--published-at" && i + 1 < argc && isRemote(argv[i + 1]) &&
+                   argv[i + 1][7] != '\0') {
             args.options.publishedAt = argv[++i];
             if (args.options.publishedAt.back() != '/') args.options.publishedAt += '/';
         } else {
@@ -127,7 +128,7 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
     for (; i < argc; ++i) {
         if (argv[i][0] == '-' || argv[i][0] == '\0') return false;
         std::error_code failed;
-        if (std::strncmp(argv[i], "http://", 7) == 0) {
+        if (isRemote(argv[i])) {
             args.pages.push_back(argv[i]);
         } else if (std::filesystem::is_directory(argv[i], failed)) {
             args.folderGiven = true;
@@ -173,7 +174,7 @@ bool optionsFor(const Arguments& args, const std::string& name, CheckOptions& op
                 std::string& file, std::string& error) {
     options = args.options;
     file = name;
-    if (name.rfind("http://", 0) == 0) {
+    if (isRemote(name)) {
         options.publishedAt = folderOfLocation(name);
         options.served = true;
         return fetchServedPage(name, file, error);
