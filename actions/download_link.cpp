@@ -80,9 +80,10 @@ int renameNoReplace(const std::string& from, const std::string& to) {
 
 // Gives the whole download its name, chosen now: a name taken while the
 // transfer ran gets the next number instead of being replaced.
-int giveFinalName(const std::string& partName, const std::string& target) {
+int giveFinalName(const std::string& partName, const std::string& target, std::string& name) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const int error = renameNoReplace(partName, downloadName(target));
+        name = downloadName(target);
+        const int error = renameNoReplace(partName, name);
         if (error != EEXIST) return error;
     }
     return EEXIST;
@@ -105,20 +106,36 @@ void notePart(const std::string& name) {
     partExists = true;
 }
 
-// A few words on why nothing was saved, for the reader.
-std::string reasonFor(TransferOutcome outcome) {
-    switch (outcome) {
-    case TransferOutcome::Done: return "";
-    case TransferOutcome::NotFound: return "not found";
-    case TransferOutcome::CannotConnect: return "cannot connect";
-    case TransferOutcome::CutShort: return "cut short";
-    case TransferOutcome::DiskFull: return "disk full";
-    case TransferOutcome::Stopped: return "stopped";
-    case TransferOutcome::Refused: return "bad location";
-    case TransferOutcome::Failed: break;
+// "12.5 MB": one decimal from a kilobyte on, as wget counts them.
+std::string sizeText(int64_t bytes) {
+    static const char* const units[] = {"KB", "MB", "GB", "TB"};
+    if (bytes < 1024) return decimalText(int32_t(bytes)) + " B";
+    double amount = double(bytes) / 1024;
+    int unit = 0;
+    while (amount >= 1024 && unit < 3) {
+        amount /= 1024;
+        ++unit;
     }
-    return "wget failed";
+    char text[32];
+    snprintf(text, sizeof text, "%.1f %s", amount, units[unit]);
+    return text;
 }
+
+// The second line of the download message, redrawn alone a few times a
+// second: one band of the page window and a line of text.
+void showProgress(const TransferProgress& progress) {
+    std::string text = sizeText(progress.received);
+    if (progress.total >= 0) text += " of " + sizeText(progress.total);
+    text += " at " + sizeText(int64_t(progress.bytesPerSecond)) + "/s";
+    const int top = kMessageTop + kMessageLineHeight;
+    fillBox({kPageWindow.left, top, kPageWindow.right, top + kMessageLineHeight - 1}, 7);
+    drawText(text, 0, kMessageLeft, top, 2);
+}
+
+// Why nothing was saved, for the reader: a few words, and wget's detail.
+struct Failure {
+    std::string words, detail;
+};
 
 std::string reasonForError(int error) {
     if (error == ENOSPC || error == EDQUOT) return "disk full";
@@ -126,22 +143,24 @@ std::string reasonForError(int error) {
     return "cannot save here";
 }
 
-// The download as a file under its name; "" when saved, else the reason
-// nothing was. The hidden file is removed on every way to failure.
-std::string saveDownload(const std::string& target, const std::string& name) {
+// The download as a file under its name; no words when saved, and then
+// `saved` is the name it got. The hidden file is removed on every way to
+// failure.
+Failure saveDownload(const std::string& target, const std::string& name, std::string& saved) {
     const long longest = pathconf(".", _PC_NAME_MAX);
-    if (longest > 0 && long(name.size()) > longest) return reasonForError(ENAMETOOLONG);
+    if (longest > 0 && long(name.size()) > longest) return {reasonForError(ENAMETOOLONG), ""};
     std::string partName;
     int error = createPartFile(partName);
-    if (error != 0) return reasonForError(error);
+    if (error != 0) return {reasonForError(error), ""};
     notePart(partName);
-    const TransferOutcome outcome = runDownloader(partName, target, TransferKind::Download);
-    if (outcome == TransferOutcome::Done) error = giveFinalName(partName, target);
-    if (outcome != TransferOutcome::Done || error != 0) unlink(partName.c_str());
+    const TransferResult result =
+        runDownloader(partName, target, TransferKind::Download, showProgress);
+    const bool done = result.outcome == TransferOutcome::Done;
+    if (done) error = giveFinalName(partName, target, saved);
+    if (!done || error != 0) unlink(partName.c_str());
     partExists = false;
-    return outcome != TransferOutcome::Done ? reasonFor(outcome)
-           : error != 0                     ? reasonForError(error)
-                                            : "";
+    if (!done) return {result.words, result.detail};
+    return {error != 0 ? reasonForError(error) : "", ""};
 }
 
 }  // namespace
@@ -168,7 +187,12 @@ void downloadFile(const std::string& target) {
     fillBox(kPageWindow, 7);
     const std::string shown = name.empty() ? lastSegment(target) : name;
     drawText("Downloading '" + shown + "'", 0, kMessageLeft, kMessageTop, 2);
-    const std::string failure = name.empty() ? "no file name" : saveDownload(target, name);
+    std::string saved;
+    const Failure failure =
+        name.empty() ? Failure{"no file name", ""} : saveDownload(target, name, saved);
     renderPage();
-    if (!failure.empty()) showNotice("Download failed: " + failure);
+    if (!failure.words.empty())
+        showNotice("Download failed: " + failure.words, failure.detail);
+    else if (!saved.empty() && saved != lastSegment(target))
+        showNotice("Saved as '" + saved + "'");
 }

@@ -142,11 +142,10 @@ class RemoteTargets(unittest.TestCase):
         self.assertEqual(done.returncode, 1, done.stderr)
         self.assertEqual(done.stderr, b"")
         self.assertEqual(done.stdout.decode().splitlines(), [
-            'page.vek:2: warning: "%s" cannot be had: the server answered 404 Not Found' % gone,
-            'page.vek:3: warning: "%s" cannot be had: Read error (Connection timed out) in '
-            'headers' % never,
-            'page.vek:4: warning: "%s" cannot be had: the server answered 404 Not Found' % gone,
-            'page.vek:5: warning: "%s" cannot be had: Connection refused' % refused,
+            'page.vek:2: warning: "%s" cannot be had: not found (404 Not Found)' % gone,
+            'page.vek:3: warning: "%s" cannot be had: no answer' % never,
+            'page.vek:4: warning: "%s" cannot be had: not found (404 Not Found)' % gone,
+            'page.vek:5: warning: "%s" cannot be had: cannot connect (Connection refused)' % refused,
         ])
         # Each distinct target once, though two lines name each.
         self.assertEqual(Answering.asked, {"/here": 1, "/gone": 1})
