@@ -132,26 +132,21 @@ void showProgress(const TransferProgress& progress) {
     drawText(text, 0, kMessageLeft, top, 2);
 }
 
-// Why nothing was saved, for the reader: a few words, and wget's detail.
-struct Failure {
-    std::string words, detail;
-};
-
 std::string reasonForError(int error) {
     if (error == ENOSPC || error == EDQUOT) return "disk full";
     if (error == ENAMETOOLONG) return "name too long";
     return "cannot save here";
 }
 
-// The download as a file under its name; no words when saved, and then
-// `saved` is the name it got. The hidden file is removed on every way to
-// failure.
-Failure saveDownload(const std::string& target, const std::string& name, std::string& saved) {
+// The download as a file under its name; "" when saved, and then `saved` is
+// the name it got; else a few words on why nothing was. The hidden file is
+// removed on every way to failure.
+std::string saveDownload(const std::string& target, const std::string& name, std::string& saved) {
     const long longest = pathconf(".", _PC_NAME_MAX);
-    if (longest > 0 && long(name.size()) > longest) return {reasonForError(ENAMETOOLONG), ""};
+    if (longest > 0 && long(name.size()) > longest) return reasonForError(ENAMETOOLONG);
     std::string partName;
     int error = createPartFile(partName);
-    if (error != 0) return {reasonForError(error), ""};
+    if (error != 0) return reasonForError(error);
     notePart(partName);
     const TransferResult result =
         runDownloader(partName, target, TransferKind::Download, showProgress);
@@ -159,8 +154,7 @@ Failure saveDownload(const std::string& target, const std::string& name, std::st
     if (done) error = giveFinalName(partName, target, saved);
     if (!done || error != 0) unlink(partName.c_str());
     partExists = false;
-    if (!done) return {result.words, result.detail};
-    return {error != 0 ? reasonForError(error) : "", ""};
+    return !done ? result.words : error != 0 ? reasonForError(error) : "";
 }
 
 }  // namespace
@@ -188,11 +182,10 @@ void downloadFile(const std::string& target) {
     const std::string shown = name.empty() ? lastSegment(target) : name;
     drawText("Downloading '" + shown + "'", 0, kMessageLeft, kMessageTop, 2);
     std::string saved;
-    const Failure failure =
-        name.empty() ? Failure{"no file name", ""} : saveDownload(target, name, saved);
+    const std::string failure = name.empty() ? "no file name" : saveDownload(target, name, saved);
     renderPage();
-    if (!failure.words.empty())
-        showNotice("Download failed: " + failure.words, failure.detail);
+    if (!failure.empty())
+        showNotice("Download failed: " + failure);
     else if (!saved.empty() && saved != lastSegment(target))
         showNotice("Saved as '" + saved + "'");
 }

@@ -170,7 +170,7 @@ std::string logForReason() {
 // A fresh log for each transfer: a wget that cannot be started never opens
 // it, and must not be blamed with the last one's words.
 void emptyLog() {
-    if (logFd() >= 0 && ftruncate(logFd(), 0) != 0) {}
+    if (logFd() >= 0) (void)!ftruncate(logFd(), 0);
 }
 
 // What the server announced: the last "Length: 1000 (1K)" before wget
