@@ -26,6 +26,15 @@ TransferResult pageFailure(const std::string& location, const TransferResult& fe
     return {TransferOutcome::Failed, unreadableReason(location), ""};
 }
 
+// The location and the detail, on the notice's one line of small letters:
+// a location too long for it loses its start, never the reason.
+std::string locationAndDetail(const std::string& location, const std::string& detail) {
+    const std::string suffix = detail.empty() ? "" : " (" + detail + ")";
+    const int room = int((kPageWindow.right - kMessageLeft) / kCellWidth) - int(suffix.size());
+    if (int(location.size()) <= room || room <= 3) return location + suffix;
+    return "..." + rightChars(location, room - 3) + suffix;
+}
+
 }  // namespace
 
 void showPageFailures(bool shown) { failuresShown = shown; }
@@ -55,6 +64,5 @@ void navigate(std::string location) {
         failuresShown ? pageFailure(location, fetched) : TransferResult{};
     renderPage();
     if (failure.words.empty()) return;
-    showNotice("Cannot open: " + failure.words,
-               failure.detail.empty() ? location : location + " (" + failure.detail + ")");
+    showNotice("Cannot open: " + failure.words, locationAndDetail(location, failure.detail));
 }

@@ -182,6 +182,10 @@ TEST_F(TransferFailuresTest, AFailedPageIsDrawnWithANoticeNamingLocationAndReaso
         // Above the notice, the page as it is drawn without one.
         EXPECT_TRUE(rectIs(2, 0, 482, 319, 0)) << c.location;
     }
+    // A location too long for the line loses its start, not the reason.
+    const std::string longPath = "/" + rep(100, 'd') + "/end.vek";
+    navigate(loopbackUrl(closed, longPath));
+    EXPECT_EQ(secondLine(1), "..." + rep(46, 'd') + "/end.vek (Connection refused)");
     close(closed.fd);
 
     // A page that loads is drawn as it always was, with nothing over it.
