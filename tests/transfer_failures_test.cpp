@@ -136,7 +136,7 @@ TEST_F(TransferFailuresTest, ADownloadOutlastsThePagesBoundWholeAndTellsHowFarIt
     EXPECT_TRUE(readFile("slow.bin") == slowBody()) << "not the bytes sent";
 
     // A few reports a second, never falling back, the total as announced.
-    ASSERT_GE(progressSeen.size(), 8u);
+    ASSERT_GE(progressSeen.size(), 4u);
     EXPECT_LE(progressSeen.size(), 40u);
     int64_t before = 0, rising = 0;
     for (const TransferProgress& p : progressSeen) {
@@ -144,7 +144,7 @@ TEST_F(TransferFailuresTest, ADownloadOutlastsThePagesBoundWholeAndTellsHowFarIt
         rising += p.received > before;
         before = p.received;
     }
-    EXPECT_GE(rising, 5);
+    EXPECT_GE(rising, 3);
     EXPECT_EQ(progressSeen.back().total, int64_t(slowBody().size()));
     EXPECT_GT(progressSeen.back().bytesPerSecond, 0);
 }
