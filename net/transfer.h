@@ -15,9 +15,9 @@ enum class TransferKind { Page, Download };
 // when it is Done.
 enum class TransferOutcome {
     Done,              // wget reported success
-    NotFound,          // the server answered with an error, such as 404
+    NotFound,          // the server answered with an error, such as 404 or 500
     CannotConnect,     // refused, unreachable, or a name that resolves nowhere
-    NoAnswer,          // connected, and nothing came back within the bounds
+    NoAnswer,          // connected, and no answer came within the time-outs
     TooManyRedirects,  // the server kept sending it elsewhere
     CutShort,          // the network failed, or time ran out, after part arrived
     DiskFull,          // writing the output file failed
