@@ -39,7 +39,8 @@ std::string slowBody() {
 }
 
 // Answers by path, each connection on a thread of its own: "/slow/..." with
-// the slow body a chunk at a time, "/loop" with a redirection to itself,
+// the slow body a chunk at a time ("/slow/unsized/..." without saying how
+// long it is), "/loop" with a redirection to itself,
 // "/page.vek" with a small page, anything else with 404.
 class Server {
 public:
@@ -83,8 +84,11 @@ private:
         const std::string path = head.substr(space + 1, head.find(' ', space + 1) - space - 1);
         if (path.rfind("/slow/", 0) == 0) {
             const std::string body = slowBody();
-            send(connection,
-                 "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n");
+            const bool sized = path.rfind("/slow/unsized/", 0) != 0;
+            send(connection, "HTTP/1.0 200 OK\r\n" +
+                                 (sized ? "Content-Length: " + std::to_string(body.size()) + "\r\n"
+                                        : std::string()) +
+                                 "\r\n");
             for (size_t at = 0; at < body.size() && !stopping_; at += kSlowChunk) {
                 send(connection, body.substr(at, kSlowChunk));
                 std::this_thread::sleep_for(std::chrono::milliseconds(kSlowPauseMs));
@@ -128,25 +132,38 @@ protected:
 };
 
 TEST_F(TransferFailuresTest, ADownloadOutlastsThePagesBoundWholeAndTellsHowFarItGot) {
-    const auto started = std::chrono::steady_clock::now();
-    const TransferResult result = runDownloader("slow.bin", server.url("/slow/slow.bin"),
-                                                TransferKind::Download, recordProgress);
-    EXPECT_GT(std::chrono::steady_clock::now() - started, std::chrono::seconds(kShortPageBound));
-    EXPECT_EQ(result.outcome, TransferOutcome::Done) << reasonText(result);
-    EXPECT_TRUE(readFile("slow.bin") == slowBody()) << "not the bytes sent";
+    struct Case {
+        std::string path;
+        int64_t total;  // as the progress gives it
+    };
+    const Case cases[] = {
+        {"/slow/slow.bin", int64_t(slowBody().size())},
+        {"/slow/unsized/slow.bin", -1},
+    };
+    for (const Case& c : cases) {
+        progressSeen.clear();
+        const auto started = std::chrono::steady_clock::now();
+        const TransferResult result =
+            runDownloader("slow.bin", server.url(c.path), TransferKind::Download, recordProgress);
+        EXPECT_GT(std::chrono::steady_clock::now() - started,
+                  std::chrono::seconds(kShortPageBound));
+        EXPECT_EQ(result.outcome, TransferOutcome::Done) << reasonText(result);
+        EXPECT_TRUE(readFile("slow.bin") == slowBody()) << "not the bytes sent: " << c.path;
 
-    // A few reports a second, never falling back, the total as announced.
-    ASSERT_GE(progressSeen.size(), 4u);
-    EXPECT_LE(progressSeen.size(), 40u);
-    int64_t before = 0, rising = 0;
-    for (const TransferProgress& p : progressSeen) {
-        EXPECT_GE(p.received, before);
-        rising += p.received > before;
-        before = p.received;
+        // A few reports a second, never falling back, the total as announced.
+        ASSERT_GE(progressSeen.size(), 4u) << c.path;
+        EXPECT_LE(progressSeen.size(), 40u) << c.path;
+        int64_t before = 0, rising = 0;
+        for (const TransferProgress& p : progressSeen) {
+            EXPECT_GE(p.received, before) << c.path;
+            EXPECT_TRUE(p.total == -1 || p.total == c.total) << c.path;
+            rising += p.received > before;
+            before = p.received;
+        }
+        EXPECT_GE(rising, 3) << c.path;
+        EXPECT_EQ(progressSeen.back().total, c.total) << c.path;
+        EXPECT_GT(progressSeen.back().bytesPerSecond, 0) << c.path;
     }
-    EXPECT_GE(rising, 3);
-    EXPECT_EQ(progressSeen.back().total, int64_t(slowBody().size()));
-    EXPECT_GT(progressSeen.back().bytesPerSecond, 0);
 }
 
 TEST_F(TransferFailuresTest, TheDownloadLinkDrawsItsProgressUnderTheMessage) {
