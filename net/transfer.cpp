@@ -37,7 +37,9 @@ const char kUserAgent[] = "--user-agent=NUVA/" NUVA_VERSION_MAJOR;
 // up within seconds instead of wget's own minutes of retries. wget still
 // reads the system's /etc/wgetrc and the proxy variables first; these only
 // take the place of the reader's ~/.wgetrc, whose noclobber or continue
-// would break the fixed output files.
+// would break the fixed output files. wget's log, which the browser keeps in
+// memory, gets a progress line for every 32 MB instead of every 50 KB: a
+// few kilobytes for a download of gigabytes.
 const char kSettings[] =
     "tries = 1\n"
     "waitretry = 0\n"
@@ -53,7 +55,8 @@ const char kSettings[] =
     "page_requisites = off\n"
     "spider = off\n"
     "delete_after = off\n"
-    "background = off\n";
+    "background = off\n"
+    "progress = dot:giga\n";
 
 // The settings in a file of their own for one transfer, in a directory only
 // we can enter (mkdtemp makes it 0700), removed as soon as the transfer
