@@ -9,7 +9,6 @@
 #include "actions/editbox.h"
 #include "actions/forms.h"
 #include "actions/navigate.h"
-#include "actions/notice.h"
 #include "app/browser.h"
 #include "app/settings.h"
 #include "app/window_layout.h"
@@ -111,16 +110,7 @@ void dispatchClickToControls() {
     if (page.scrollRow > 0 && controlHit(kScrollUp)) actOnce(kScrollUp, scrollPageUp);
     if (controlHit(kBackButton)) actOnce(kBackButton, [] { navigate(page.previousLocation); });
     if (controlHit(kHomeButton)) actOnce(kHomeButton, [] { navigate(page.homeLocation); });
-    if (controlHit(kSetHomeButton))
-        actOnce(kSetHomeButton, [] {
-            // A home that was not saved would be lost at the next start, so
-            // the Home button keeps the one that was.
-            const std::string failure = saveHomeSetting(page.location);
-            if (failure.empty())
-                page.homeLocation = page.location;
-            else
-                showNotice("Home not set:", failure);
-        });
+    if (controlHit(kSetHomeButton)) actOnce(kSetHomeButton, setHomeToPage);
 }
 
 bool refreshDue() { return page.refreshAt > 0 && floorToInt(timerSeconds()) > page.refreshAt; }
