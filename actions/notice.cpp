@@ -6,20 +6,16 @@
 #include "document/geometry.h"
 #include "gfx/font.h"
 
-namespace {
-// The height of a line in the download message's letters.
-constexpr int kLineHeight = 24;
-}  // namespace
-
 void showNotice(const std::string& headline, const std::string& detail) {
     const int64_t width = kPageWindow.right - kMessageLeft;
-    const int64_t bottom = detail.empty() ? kMessageTop + kLineHeight - 1 : kPageWindow.bottom;
+    const int64_t bottom =
+        detail.empty() ? kMessageTop + kMessageLineHeight - 1 : kPageWindow.bottom;
     fillBox({kPageWindow.left, kMessageTop, kPageWindow.right, bottom}, 7);
     drawText(leftChars(headline, int(width / 12)), 0, kMessageLeft, kMessageTop, 2);
     if (detail.empty()) return;
     // A detail too long for the large letters within the page window goes in
     // small ones, so that nothing is drawn over the frame or the scroll buttons.
     const bool large = int64_t(detail.size()) * 12 <= width;
-    drawText(leftChars(detail, int(width / 6)), 0, kMessageLeft, kMessageTop + kLineHeight,
+    drawText(leftChars(detail, int(width / 6)), 0, kMessageLeft, kMessageTop + kMessageLineHeight,
              large ? 2 : 1);
 }

@@ -43,6 +43,8 @@ constexpr IntRect kPageFrame = inset(kPageWindow, -1);
 // Where the first line of "Loading...", the download message and a notice
 // starts, over the lower part of the page window.
 constexpr int kMessageLeft = 10, kMessageTop = 320;
+// A line of the message's scale-2 letters and the space below it.
+constexpr int kMessageLineHeight = 24;
 
 // A fixed control of the window: hit when the pointer lies strictly inside
 // `hit`; its outline is drawn blue while the control acts, black after.
