@@ -59,27 +59,40 @@ int renameNoReplace(const std::string& from, const std::string& to) {
 
 // Gives the whole download its name, chosen now: a name taken while the
 // transfer ran gets the next number instead of being replaced.
-int giveFinalName(const std::string& partName, const std::string& target) {
+int giveFinalName(const std::string& partName, const std::string& target, std::string& name) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const int error = renameNoReplace(partName, downloadName(target));
+        name = downloadName(target);
+        const int error = renameNoReplace(partName, name);
         if (error != EEXIST) return error;
     }
     return EEXIST;
 }
 
-// A few words on why nothing was saved, for the reader.
-std::string reasonFor(TransferOutcome outcome) {
-    switch (outcome) {
-    case TransferOutcome::Done: return "";
-    case TransferOutcome::NotFound: return "not found";
-    case TransferOutcome::CannotConnect: return "cannot connect";
-    case TransferOutcome::CutShort: return "cut short";
-    case TransferOutcome::DiskFull: return "disk full";
-    case TransferOutcome::Stopped: return "stopped";
-    case TransferOutcome::Refused: return "bad location";
-    case TransferOutcome::Failed: break;
+// "12.5 MB": one decimal from a kilobyte on, as wget counts them.
+std::string sizeText(int64_t bytes) {
+    static const char* const units[] = {"KB", "MB", "GB", "TB"};
+    if (bytes < 1024) return decimalText(int32_t(bytes)) + " B";
+    double amount = double(bytes) / 1024;
+    int unit = 0;
+    while (amount >= 1024 && unit < 3) {
+        amount /= 1024;
+        ++unit;
     }
-    return "wget failed";
+    char text[32];
+    snprintf(text, sizeof text, "%.1f %s", amount, units[unit]);
+    return text;
+}
+
+// The second line of the download message, redrawn alone a few times a
+// second: one band of the page window and a line of text.
+void showProgress(const TransferProgress& progress) {
+    std::string text = sizeText(progress.received);
+    if (progress.total >= 0) text += " of " + sizeText(progress.total);
+    text += " at " + sizeText(int64_t(progress.bytesPerSecond)) + "/s";
+    const int top = kMessageTop + kMessageLineHeight;
+    fillBox({kPageWindow.left, top, kPageWindow.right, top + kMessageLineHeight - 1},
+            kWindowColour);
+    drawText(text, kLabelColour, kMessageLeft, top, kMessageScale);
 }
 
 std::string reasonForError(int error) {
@@ -88,9 +101,10 @@ std::string reasonForError(int error) {
     return "cannot save here";
 }
 
-// The download as a file under its name; "" when saved, else the reason
-// nothing was. The hidden file is removed on every way to failure.
-std::string saveDownload(const std::string& target, const std::string& name) {
+// The download as a file under its name; "" when saved, and then `saved` is
+// the name it got; else a few words on why nothing was. The hidden file is
+// removed on every way to failure.
+std::string saveDownload(const std::string& target, const std::string& name, std::string& saved) {
     const long longest = pathconf(".", _PC_NAME_MAX);
     if (longest > 0 && long(name.size()) > longest) return reasonForError(ENAMETOOLONG);
     // The hidden file the transfer writes into, in the working directory so
@@ -99,12 +113,12 @@ std::string saveDownload(const std::string& target, const std::string& name) {
     HeldPath part;
     int error = holdNewFile(kPartPrefix, part);
     if (error != 0) return reasonForError(error);
-    const TransferOutcome outcome = runDownloader(part.path, target, TransferKind::Download);
-    if (outcome == TransferOutcome::Done) error = giveFinalName(part.path, target);
-    letGo(part, outcome != TransferOutcome::Done || error != 0);
-    return outcome != TransferOutcome::Done ? reasonFor(outcome)
-           : error != 0                     ? reasonForError(error)
-                                            : "";
+    const TransferResult result =
+        runDownloader(part.path, target, TransferKind::Download, showProgress);
+    const bool done = result.outcome == TransferOutcome::Done;
+    if (done) error = giveFinalName(part.path, target, saved);
+    letGo(part, !done || error != 0);
+    return !done ? result.words : error != 0 ? reasonForError(error) : "";
 }
 
 }  // namespace
@@ -132,7 +146,11 @@ void downloadFile(const std::string& target) {
     fillBox(kPageWindow, kWindowColour);
     const std::string shown = name.empty() ? lastSegment(target) : name;
     drawText("Downloading '" + shown + "'", kLabelColour, kMessageLeft, kMessageTop, kMessageScale);
-    const std::string failure = name.empty() ? "no file name" : saveDownload(target, name);
+    std::string saved;
+    const std::string failure = name.empty() ? "no file name" : saveDownload(target, name, saved);
     renderPage();
-    if (!failure.empty()) showNotice("Download failed: " + failure);
+    if (!failure.empty())
+        showNotice("Download failed: " + failure);
+    else if (!saved.empty() && saved != lastSegment(target))
+        showNotice("Saved as '" + saved + "'");
 }

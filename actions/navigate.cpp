@@ -2,7 +2,9 @@
 // per-page state, the fetch of a remote page, and the render.
 #include "actions/navigate.h"
 
+#include "actions/notice.h"
 #include "base/strings.h"
+#include "base/textfile.h"
 #include "document/drawing.h"
 #include "document/fetch_files.h"
 #include "document/geometry.h"
@@ -10,6 +12,33 @@
 #include "document/renderer.h"
 #include "gfx/font.h"
 #include "net/transfer.h"
+
+namespace {
+
+bool failuresShown = true;
+
+// Why the page at `location` cannot be had, as words and a detail; no words
+// when it can, or when there is nothing to say (a stop the reader asked
+// for, the empty location that stands for no page at all).
+TransferResult pageFailure(const std::string& location, const TransferResult& fetched) {
+    if (isRemote(location))
+        return fetched.outcome == TransferOutcome::Stopped ? TransferResult{} : fetched;
+    if (location.empty()) return {};
+    return {TransferOutcome::Failed, unreadableReason(location), ""};
+}
+
+// The location and the detail, on the notice's one line of small letters:
+// a location too long for it loses its start, never the reason.
+std::string locationAndDetail(const std::string& location, const std::string& detail) {
+    const std::string suffix = detail.empty() ? "" : " (" + detail + ")";
+    const int room = int((kPageWindow.right - kMessageLeft) / kCellWidth) - int(suffix.size());
+    if (int(location.size()) <= room || room <= 3) return location + suffix;
+    return "..." + rightChars(location, room - 3) + suffix;
+}
+
+}  // namespace
+
+void showPageFailures(bool shown) { failuresShown = shown; }
 
 // Taken by value: callers pass PageState strings (previousLocation, a link's
 // target, ...) that change below, so the copy must be made before anything.
@@ -24,10 +53,15 @@ void navigate(std::string location) {
     page.previousLocation = oldLocation;
     resetForNavigation();
 
+    TransferResult fetched;
     if (isRemote(page.location)) {
         fillBox(kPageWindow, kWindowColour);
         drawText("Loading...", kLabelColour, kMessageLeft, kMessageTop, kLoadingScale);
-        runDownloader(fetchedPageFile(), page.location, TransferKind::Page);
+        fetched = runDownloader(fetchedPageFile(), page.location, TransferKind::Page);
     }
+    const TransferResult failure =
+        failuresShown ? pageFailure(location, fetched) : TransferResult{};
     renderPage();
+    if (failure.words.empty()) return;
+    showNotice("Cannot open: " + failure.words, locationAndDetail(location, failure.detail));
 }

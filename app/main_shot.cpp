@@ -92,6 +92,8 @@ int main(int argc, char** argv) {
     const WindowSize size = options.large ? kLargeWindowSize : kWindowSize;
     openSurface(size.width, size.height);
     drawWindowLayout();
+    // The reasons go to standard error; the picture is the page alone.
+    showPageFailures(false);
     warnIfPageUnreadable(options.location);
     startTransferWarnings();
     navigate(options.location);

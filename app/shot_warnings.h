@@ -14,8 +14,3 @@ void warnIfPageUnreadable(const std::string& location);
 // until endTransferWarnings.
 void startTransferWarnings();
 void endTransferWarnings();
-
-// Why wget failed, from its exit status (-1: not started, or stopped at the
-// time-out) and the messages it logged: its last message, without the time
-// stamp, or else what the status means.
-std::string transferFailureReason(int status, const std::string& log);

@@ -263,3 +263,20 @@ void readByte(FileHandle& handle, uint8_t& destination) {
     destination = h.buffer[h.bufferStart];
     consume(h, 1);
 }
+
+std::string unreadableReason(const std::string& path) {
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat info;
+    std::string reason;
+    if (fd < 0 || fstat(fd, &info) != 0)
+        reason = std::strerror(errno);
+    else if (S_ISDIR(info.st_mode))
+        reason = std::strerror(EISDIR);
+    else if (S_ISFIFO(info.st_mode))
+        reason = "Is a FIFO, not a file";
+    else if (!S_ISREG(info.st_mode))
+        reason = "Not a regular file";
+    if (fd >= 0) close(fd);
+    return reason;
+}

@@ -48,3 +48,7 @@ bool writeConsoleLine(const std::string& s);
 // short writes and interruptions; false when a write fails.
 bool writeAllTo(int fd, std::string_view bytes);
 void readByte(FileHandle& h, uint8_t& destination);
+// Why the file at `path` cannot be read as a page (missing, unreadable, a
+// folder, a FIFO, a device), in the system's words; "" when it can. Never
+// waits on a FIFO.
+std::string unreadableReason(const std::string& path);

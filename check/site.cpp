@@ -24,10 +24,6 @@ std::string serverPart(const std::string& location) {
     return path == std::string::npos ? location : location.substr(0, path);
 }
 
-// The server's transfers for a fetched page are told here, one at a time.
-int fetchStatus = 0;
-void noteFetch(const std::string&, const std::string&, int status) { fetchStatus = status; }
-
 }  // namespace
 
 std::string siteRootOf(const std::string& pagePath) {
@@ -67,12 +63,8 @@ bool fetchServedPage(const std::string& location, std::string& file, std::string
     const std::string folder = checkingFolder(error);
     if (folder.empty()) return false;
     file = folder + "/page-" + std::to_string(++count) + ".vek";
-    const std::string log = folder + "/wget.log";
-    fetchStatus = 0;
-    observeTransfers(noteFetch, log);
-    const TransferOutcome outcome = runDownloader(file, location, TransferKind::Page);
-    observeTransfers(nullptr, {});
-    if (outcome == TransferOutcome::Done) return true;
-    error = "cannot fetch: " + reasonIn(log, fetchStatus);
+    const TransferResult result = runDownloader(file, location, TransferKind::Page);
+    if (result.outcome == TransferOutcome::Done) return true;
+    error = "cannot fetch: " + reasonText(result);
     return false;
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "check/check_internal.h"
@@ -22,29 +23,12 @@ bool looksRemote(const std::string& target) {
 
 }  // namespace
 
-// wget's own words for why it failed, from the log it wrote.
+// Why wget failed, from the log it wrote, in the browser's words.
 std::string reasonIn(const std::string& log, int status) {
     std::ifstream in(log);
-    std::string line, reason;
-    while (std::getline(in, line)) {
-        const size_t answer = line.find("awaiting response... ");
-        const size_t failed = line.find("failed: ");
-        if (answer != std::string::npos && answer + 21 < line.size()) {
-            // A status, or what went wrong instead of one.
-            const std::string rest = line.substr(answer + 21);
-            if (rest[0] < '0' || rest[0] > '9') reason = rest;
-            if (rest[0] >= '4' && rest[0] <= '9') reason = "the server answered " + rest;
-        } else if (failed != std::string::npos) {
-            reason = line.substr(failed + 8);
-        } else if (line.rfind("Read error", 0) == 0 || line.find("unable to resolve") == 0 ||
-                   line.find("No data received") != std::string::npos) {
-            reason = line;
-        }
-    }
-    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.pop_back();
-    if (!reason.empty()) return reason;
-    if (status < 0) return "no answer in time: wget was stopped";
-    return "wget ended with status " + std::to_string(status);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A probe saves no body: nothing ever arrived.
+    return reasonText(judgeTransfer(status, text, false));
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "net/transfer.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,13 +14,16 @@
 #include "base/strings.h"
 #include "base/temporary_files.h"
 #include "base/textfile.h"
+#include "base/timer.h"
 #include "base/version.h"
 
 namespace {
 
 // Only a server that trickles data forever gets past the time-outs in the
-// settings below; this stops even that.
+// settings below; this stops even that, for everything but a download the
+// reader asked for and can stop.
 constexpr int kHardTimeoutSeconds = 60;
+int pageTimeLimit = kHardTimeoutSeconds;
 
 // Servers see the browser by name and major version.
 const char kUserAgent[] = "--user-agent=NUVA/" NUVA_VERSION_MAJOR;
@@ -30,7 +34,9 @@ const char kUserAgent[] = "--user-agent=NUVA/" NUVA_VERSION_MAJOR;
 // up within seconds instead of wget's own minutes of retries. wget still
 // reads the system's /etc/wgetrc and the proxy variables first; these only
 // take the place of the reader's ~/.wgetrc, whose noclobber or continue
-// would break the fixed output files.
+// would break the fixed output files. wget's log, which the browser keeps in
+// memory, gets a progress line for every 32 MB instead of every 50 KB: a
+// few kilobytes for a download of gigabytes.
 const char kSettings[] =
     "tries = 1\n"
     "waitretry = 0\n"
@@ -46,7 +52,8 @@ const char kSettings[] =
     "page_requisites = off\n"
     "spider = off\n"
     "delete_after = off\n"
-    "background = off\n";
+    "background = off\n"
+    "progress = dot:giga\n";
 
 // The settings in a file of their own for one transfer, in a folder only
 // we can enter, removed as soon as the transfer ends (or by the sudden
@@ -79,35 +86,113 @@ bool stopAsked() { return stopQuery && stopQuery(); }
 
 TransferFunction transferFunction = nullptr;
 TransferObserver transferObserver = nullptr;
-std::string transferLog;
 
-// Whether wget wrote anything: it empties its output file when it starts,
-// so bytes there arrived in this transfer.
-bool received(const std::string& outputName) {
+// Bytes in the output file: wget empties it when it starts, so they arrived
+// in this transfer.
+int64_t sizeOf(const std::string& outputName) {
     struct stat info;
-    return stat(outputName.c_str(), &info) == 0 && info.st_size > 0;
+    return stat(outputName.c_str(), &info) == 0 ? int64_t(info.st_size) : 0;
 }
 
-// wget's exit status read as a reason: 3 is a failed write, 4 a network
-// failure (a refused or lost connection alike), 8 an error answer from the
-// server. runProgram gives kProgramFailed when wget could not be started or
-// was killed at the hard time-out, kProgramStopped when the reader stopped
-// it, and 128 plus the signal when one ended it.
-TransferOutcome outcomeOf(int status, const std::string& outputName) {
-    switch (status) {
-    case 0: return TransferOutcome::Done;
-    case 3: return TransferOutcome::DiskFull;
-    case 4:
-        return received(outputName) ? TransferOutcome::CutShort : TransferOutcome::CannotConnect;
-    case 8: return TransferOutcome::NotFound;
-    case kProgramFailed:
-        return received(outputName) ? TransferOutcome::CutShort : TransferOutcome::Failed;
-    case kProgramStopped: return TransferOutcome::Stopped;
-    default: return status > 128 ? TransferOutcome::Stopped : TransferOutcome::Failed;
+// wget's messages go to a file that lives in memory only, left open for
+// wget, which reaches it through /dev/fd: a browser that is killed leaves
+// nothing behind. -1 when there is none; the reasons then come from wget's
+// status alone.
+int logFd() {
+    static const int fd = memfd_create("nuva-wget-log", 0);
+    return fd;
+}
+
+std::string readLogPart(off_t from, size_t most) {
+    std::string text;
+    char block[4096];
+    ssize_t got;
+    for (off_t at = from;
+         logFd() >= 0 && text.size() < most && (got = pread(logFd(), block, sizeof block, at)) > 0;
+         at += got)
+        text.append(block, size_t(got));
+    return text;
+}
+
+// Enough of the log for a reason: its head, which holds the connection and
+// the answer, and its tail, which holds the last message; a long download's
+// progress lines in between are left out.
+std::string logForReason() {
+    constexpr size_t kPart = 65536;
+    struct stat info;
+    if (logFd() < 0 || fstat(logFd(), &info) != 0) return {};
+    if (size_t(info.st_size) <= 2 * kPart) return readLogPart(0, 2 * kPart);
+    return readLogPart(0, kPart) + "\n" + readLogPart(info.st_size - off_t(kPart), kPart);
+}
+
+// A fresh log for each transfer: a wget that cannot be started never opens
+// it, and must not be blamed with the last one's words.
+void emptyLog() {
+    if (logFd() >= 0) (void)!ftruncate(logFd(), 0);
+}
+
+// What the server announced: the last "Length: 1000 (1K)" before wget
+// started saving, -1 for "Length: unspecified" or none yet.
+int64_t announcedLength(const std::string& log) {
+    const size_t saving = log.find("\nSaving to:");
+    const size_t at = log.rfind("\nLength: ", saving);
+    if (saving == std::string::npos || at == std::string::npos) return -1;
+    int64_t length = -1;
+    for (size_t i = at + 9; i < log.size() && log[i] >= '0' && log[i] <= '9'; ++i)
+        length = (length < 0 ? 0 : length * 10) + (log[i] - '0');
+    return length;
+}
+
+// The download under way, watched while wget runs: how far it got, and
+// what it got a few reports ago, for a rate over about a second.
+struct Watch {
+    std::string outputName;
+    ProgressFunction progress = nullptr;
+    int64_t total = -2;  // -2: not read yet
+    double startedAt = 0, reportedAt = 0;
+    struct Sample {
+        double at;
+        int64_t bytes;
+    } samples[5];
+    int sampleCount = 0;
+};
+Watch watch;
+constexpr double kReportInterval = 0.25;
+
+void reportProgress() {
+    const double now = monotonicSeconds();
+    if (now - watch.reportedAt < kReportInterval) return;
+    watch.reportedAt = now;
+    TransferProgress progress;
+    progress.received = sizeOf(watch.outputName);
+    // Only the head of the log holds the answer; the progress lines follow.
+    if (watch.total == -2 || watch.total == -1) {
+        const std::string head = readLogPart(0, 65536);
+        if (head.find("\nSaving to:") != std::string::npos) watch.total = announcedLength(head);
     }
+    progress.total = watch.total < 0 ? -1 : watch.total;
+    const int kept = sizeof watch.samples / sizeof watch.samples[0];
+    const Watch::Sample oldest =
+        watch.sampleCount < kept ? Watch::Sample{watch.startedAt, 0} : watch.samples[0];
+    if (now > oldest.at)
+        progress.bytesPerSecond = double(progress.received - oldest.bytes) / (now - oldest.at);
+    if (watch.sampleCount == kept) {
+        for (int i = 1; i < kept; ++i) watch.samples[i - 1] = watch.samples[i];
+        --watch.sampleCount;
+    }
+    watch.samples[watch.sampleCount++] = {now, progress.received};
+    watch.progress(progress);
+}
+
+// Asked every few milliseconds while a download runs.
+bool watchDownload() {
+    if (watch.progress) reportProgress();
+    return stopAsked();
 }
 
 }  // namespace
+
+void setPageTimeLimit(int seconds) { pageTimeLimit = seconds; }
 
 void setTransferFunction(TransferFunction transfer) { transferFunction = transfer; }
 
@@ -115,46 +200,53 @@ void setTransferStopQuery(StopQuery query) { stopQuery = query; }
 
 bool transferStopped() { return lastTransferStopped; }
 
-void observeTransfers(TransferObserver observer, const std::string& logPath) {
-    transferObserver = observer;
-    transferLog = logPath;
-}
+void observeTransfers(TransferObserver observer) { transferObserver = observer; }
 
-TransferOutcome runDownloader(const std::string& outputName, const std::string& location,
-                              TransferKind kind) {
+TransferResult runDownloader(const std::string& outputName, const std::string& location,
+                             TransferKind kind, ProgressFunction progress) {
     lastTransferStopped = false;
     // An argument ends at its first NUL, so wget would fetch another
     // location, or write another file, than the one asked for. Nothing runs
     // and the output file stays as it was.
     if (location.find('\0') != std::string::npos || outputName.find('\0') != std::string::npos)
-        return TransferOutcome::Refused;
+        return {TransferOutcome::Refused, "bad location", ""};
     if (stopAsked()) {
         lastTransferStopped = true;
         leaveEmpty(outputName);
-        return TransferOutcome::Stopped;
+        return judgeTransfer(kProgramStopped, "", false);
     }
     if (transferFunction) {
         transferFunction(outputName, location);
-        return TransferOutcome::CannotConnect;
+        return judgeTransfer(4, "", false);
     }
     ProgramRun run;
     run.arguments = {"wget", kUserAgent, "--output-document=" + outputName};
-    if (transferObserver) run.arguments.push_back("--output-file=" + transferLog);
+    if (logFd() >= 0) run.arguments.push_back("--output-file=/dev/fd/" + std::to_string(logFd()));
     // wget would read a location such as "-O/etc/x" as an option.
     if (!location.empty() && location[0] == '-') run.arguments.push_back("--");
     run.arguments.push_back(location);
     HeldPath settings;
     std::string settingsFile;
     if (writeSettings(settings, settingsFile)) run.environment = {"WGETRC=" + settingsFile};
-    run.timeoutSeconds = kHardTimeoutSeconds;
-    if (kind == TransferKind::Page) run.fileSizeLimit = kPageSizeLimit;
     // Escape pressed while wget runs ends it at once; what arrived stays.
     run.stopRequested = stopQuery;
+    if (kind == TransferKind::Page) {
+        run.timeoutSeconds = pageTimeLimit;
+        run.fileSizeLimit = kPageSizeLimit;
+    } else if (progress || stopQuery) {
+        watch = Watch{};
+        watch.outputName = outputName;
+        watch.progress = progress;
+        watch.startedAt = watch.reportedAt = monotonicSeconds();
+        run.stopRequested = watchDownload;
+    }
+    emptyLog();
     const int status = runProgram(run);
     letGo(settings, true);
     lastTransferStopped = status == kProgramStopped;
-    if (transferObserver) transferObserver(outputName, location, status);
-    return outcomeOf(status, outputName);
+    const TransferResult result = judgeTransfer(status, logForReason(), sizeOf(outputName) > 0);
+    if (transferObserver) transferObserver(outputName, location, result);
+    return result;
 }
 
 int probeLocation(const std::string& location, const std::string& logFile) {

@@ -20,15 +20,32 @@ bool isRemote(const std::string& location);
 // what its file holds whatever this says; a download keeps its file only
 // when it is Done.
 enum class TransferOutcome {
-    Done,           // wget reported success
-    NotFound,       // the server answered with an error, such as 404
-    CannotConnect,  // the network failed before anything arrived
-    CutShort,       // the network failed, or time ran out, after part arrived
-    DiskFull,       // writing the output file failed
-    Stopped,        // the reader stopped it, or a signal ended wget
-    Refused,        // never started: no program can be handed the location
-    Failed,         // wget could not be started, or failed otherwise
+    Done,              // wget reported success
+    NotFound,          // the server answered with an error, such as 404 or 500
+    CannotConnect,     // refused, unreachable, or a name that resolves nowhere
+    NoAnswer,          // connected, and no answer came within the time-outs
+    TooManyRedirects,  // the server kept sending it elsewhere
+    CutShort,          // the network failed, or time ran out, after part arrived
+    DiskFull,          // writing the output file failed
+    Stopped,           // the reader stopped it, or a signal ended wget
+    Refused,           // never started: no program can be handed the location
+    Failed,            // wget could not be started, or failed otherwise
 };
+
+// A transfer's end in the reader's words: a few words for the outcome ("not
+// found", "no answer"), and wget's own detail when it gave one ("404 Not
+// Found", "Connection refused"); both empty when it was Done.
+struct TransferResult {
+    TransferOutcome outcome = TransferOutcome::Done;
+    std::string words, detail;
+};
+// The one reading of wget's exit status (or runProgram's kProgramFailed and
+// kProgramStopped) and of the messages it logged; `received` says whether
+// any of the body arrived. Every program that says why a transfer failed
+// (the browser, nuva-shot, nuva-check) words it through here.
+TransferResult judgeTransfer(int status, const std::string& log, bool received);
+// The words, then the detail in brackets: "not found (404 Not Found)".
+std::string reasonText(const TransferResult& result);
 
 // A location or output name holding a NUL byte is Refused: nothing runs and
 // the output file stays as it was. For a Download the output is a hidden
@@ -37,8 +54,18 @@ enum class TransferOutcome {
 // keeping what arrived, and keeps every later one from starting until it is
 // cleared: such a one leaves the output file empty, as a transfer that
 // fetched nothing. Both are Stopped.
-TransferOutcome runDownloader(const std::string& outputName, const std::string& location,
-                              TransferKind kind);
+//
+// A Page has an overall bound of a minute; a Download runs as long as data
+// keeps arriving (the read time-out ends a stall) and, while it runs,
+// `progress` is told how far it got a few times a second.
+struct TransferProgress {
+    int64_t received = 0;       // bytes in the output file
+    int64_t total = -1;         // what the server announced; -1 when it did not
+    double bytesPerSecond = 0;  // over the last second or so
+};
+using ProgressFunction = void (*)(const TransferProgress& progress);
+TransferResult runDownloader(const std::string& outputName, const std::string& location,
+                             TransferKind kind, ProgressFunction progress = nullptr);
 // Whether the latest runDownloader was stopped, or kept from starting, by a
 // stop the reader asked for.
 bool transferStopped();
@@ -58,12 +85,15 @@ using TransferFunction = void (*)(const std::string& outputName, const std::stri
 void setTransferFunction(TransferFunction transfer);
 
 // For a tool that says why a transfer failed (nuva-shot): while an observer
-// is set, wget writes its messages into `logPath`, and the observer is told
-// each transfer's output name, location and runProgram's result for wget
-// (its exit status, kProgramFailed or kProgramStopped). nullptr stops it.
+// is set, it is told each transfer's output name, location and result.
+// nullptr stops it.
 using TransferObserver = void (*)(const std::string& outputName, const std::string& location,
-                                  int status);
-void observeTransfers(TransferObserver observer, const std::string& logPath);
+                                  const TransferResult& result);
+void observeTransfers(TransferObserver observer);
+
+// For tests alone, which must see a download outlast it: the overall bound
+// of a page's or fragment's transfer, in seconds.
+void setPageTimeLimit(int seconds);
 
 // Asks whether `location` can be had, without fetching it (wget's spider
 // mode), under the settings and bounds of every transfer; wget writes what

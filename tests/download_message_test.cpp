@@ -133,6 +133,28 @@ TEST_F(DownloadMessageTest, AWholeDownloadKeepsItsMessageAndItsBytes) {
     EXPECT_TRUE(leftovers().empty());
 }
 
+// A download saved under another name than its location's last segment
+// says the name it got; one saved under that segment leaves the message.
+TEST_F(DownloadMessageTest, ADownloadSavedUnderAnotherNameSaysWhichName) {
+    installFakeWget();
+    fakeWget->serve("bytes");
+    writeFile("taken.zip", "mine");
+    struct Case {
+        std::string target, saved, message;
+    };
+    const std::vector<Case> cases = {
+        {"http://h/taken.zip", "taken.zip.1", "Saved as 'taken.zip.1'"},
+        {"http://h/.profile", "_.profile", "Saved as '_.profile'"},
+        {"http://h/free.zip", "free.zip", "Downloading 'free.zip'"},
+    };
+    for (const Case& c : cases) {
+        downloadFile(c.target);
+        EXPECT_EQ(readFile(c.saved), "bytes") << c.target;
+        EXPECT_EQ(messageText(), c.message) << c.target;
+    }
+    EXPECT_EQ(readFile("taken.zip"), "mine");
+}
+
 // The message stands over the page drawn again, on a band of its own, and
 // goes with the next pass.
 TEST_F(DownloadMessageTest, TheFailureStaysOverThePageUntilItIsDrawnAgain) {

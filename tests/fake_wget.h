@@ -98,8 +98,11 @@ public:
             WgetRun run{items[i], {}};
             const size_t count = std::stoul(items[i + 1]);
             i += 2;
-            for (size_t k = 0; k < count && i < items.size(); ++k)
-                run.arguments.push_back(items[i++]);
+            // The log the browser reads wget's reasons from is a file of its
+            // own, named by a number that changes from run to run of the tests.
+            for (size_t k = 0; k < count && i < items.size(); ++k, ++i)
+                if (items[i].rfind("--output-file=/dev/fd/", 0) != 0)
+                    run.arguments.push_back(items[i]);
             found.push_back(run);
         }
         return found;

@@ -78,7 +78,7 @@ TEST_F(NulLocationTest, LinksToAPageAndADownloadStartNothing) {
 
 TEST_F(NulLocationTest, AnOutputNameWithANulIsNotWritten) {
     const TransferOutcome outcome =
-        runDownloader(std::string("SYS/x\0y", 7), "http://h/p", TransferKind::Page);
+        runDownloader(std::string("SYS/x\0y", 7), "http://h/p", TransferKind::Page).outcome;
     EXPECT_EQ(outcome, TransferOutcome::Refused);
     EXPECT_FALSE(fs::exists("SYS/x"));
     EXPECT_TRUE(fakeWget->runs().empty());

@@ -231,3 +231,35 @@ def describe(diff):
 def matches(expected):
     """A check for winlib's wait_screen: the image is the same as `expected`."""
     return lambda image: not differences(image, expected, limit=1)
+
+
+def notice_over(expected, headline, detail):
+    """A check for wait_screen: `expected` (the page as nuva-shot draws it)
+    with a two-line notice over the lower page window (2, 320) to (482, 383),
+    which holds only light grey and black: black only from x 10, within the
+    headline's scale-2 letters on the first line, and on the lines below
+    reaching as far as the detail's letters, scale 2 when it fits in the
+    page window, else scale 1."""
+    x1, y1, x2, y2 = 2, 320, 482, 383
+    outside = [(0, 0, 494, y1 - 1), (0, y2 + 1, 494, 429), (0, y1, x1 - 1, y2), (x2 + 1, y1, 494, y2)]
+    scale = 2 if 12 * len(detail) <= x2 - 10 else 1
+    headline_right = 10 + 12 * min(len(headline), 39) - 1
+    detail_right = 10 + 6 * scale * min(len(detail), 78 // scale) - 1
+
+    def check(image):
+        if any(differences(image, expected, region=box, limit=1) for box in outside):
+            return False
+        ends = set()
+        for y in range(y1, y2 + 1):
+            right = headline_right if y < 344 else detail_right
+            for x in range(x1, x2 + 1):
+                p = image.pixel(x, y)
+                if p == PALETTE[0]:
+                    if not 10 <= x <= right:
+                        return False
+                    if x > right - 6 * scale:
+                        ends.add(y < 344)
+                elif p != PALETTE[7]:
+                    return False
+        return ends == {True, False}
+    return check

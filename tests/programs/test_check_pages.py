@@ -146,11 +146,10 @@ class RemoteTargets(unittest.TestCase):
         self.assertEqual(done.returncode, 1, done.stderr)
         self.assertEqual(done.stderr, b"")
         self.assertEqual(done.stdout.decode().splitlines(), [
-            'page.vek:2:4: warning: "%s" cannot be had: the server answered 404 Not Found' % gone,
-            'page.vek:3:2: warning: "%s" cannot be had: Read error (Connection timed out) in '
-            'headers' % never,
-            'page.vek:4:4: warning: "%s" cannot be had: the server answered 404 Not Found' % gone,
-            'page.vek:5:4: warning: "%s" cannot be had: Connection refused' % refused,
+            'page.vek:2:4: warning: "%s" cannot be had: not found (404 Not Found)' % gone,
+            'page.vek:3:2: warning: "%s" cannot be had: no answer' % never,
+            'page.vek:4:4: warning: "%s" cannot be had: not found (404 Not Found)' % gone,
+            'page.vek:5:4: warning: "%s" cannot be had: cannot connect (Connection refused)' % refused,
         ])
         # Each distinct target once, though two lines name each.
         self.assertEqual(Answering.asked, {"/here": 1, "/gone": 1})
@@ -190,8 +189,8 @@ class RemoteTargets(unittest.TestCase):
         # Every target of each dead server, with the reason its first gave.
         self.assertEqual(len(found), 1000 + 3 + 1, done.stdout[-300:])
         self.assertEqual(len(reasons[str(silent)]), 1, reasons)
-        self.assertEqual(reasons["1"], {"Connection refused"})
-        self.assertEqual(reasons[str(port)], {"the server answered 404 Not Found"})
+        self.assertEqual(reasons["1"], {"cannot connect (Connection refused)"})
+        self.assertEqual(reasons[str(port)], {"not found (404 Not Found)"})
         self.assertEqual(Answering.asked, {"/here": 1, "/gone": 1})
         # The silent server was asked once, not 1,000 times, 8 at a time.
         self.assertEqual(len(accepted), 1)
@@ -378,8 +377,8 @@ class SiteAsServed(unittest.TestCase):
             '"%sdocs/docs/next.vek"' % base,
         ])
         self.assertEqual(done.stderr.decode(),
-                         "nuva-check: %sgone.vek: cannot fetch: the server answered 404 File not "
-                         "found\n" % base)
+                         "nuva-check: %sgone.vek: cannot fetch: not found (404 File not found)\n"
+                         % base)
         self.assertEqual(done.returncode, 1)
         # Nothing of the fetch is left behind.
         self.assertEqual(sorted(os.listdir(self.dir)), ["good"])

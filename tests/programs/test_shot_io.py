@@ -207,9 +207,9 @@ class UnreadableInput(unittest.TestCase):
                      "%s/cut" % self.remote, self.refused]
         page = "$Fragments:\n|\n" + "".join('"%s\n|\n' % f for f in fragments)
         picture, lines = self.shot("page.vek", {"page.vek": page})
-        reasons = [(fragments[1], "ERROR 404: Not Found."),
-                   (fragments[2], "Connection closed at byte 13."),
-                   (fragments[3], "Connection refused.")]
+        reasons = [(fragments[1], "not found (404 Not Found)"),
+                   (fragments[2], "cut short (Connection closed at byte 13)"),
+                   (fragments[3], "cannot connect (Connection refused)")]
         self.assertEqual(len(lines), len(reasons), lines)
         for line, (location, reason) in zip(lines, reasons):
             self.assertTrue(line.startswith("nuva-shot: cannot fetch fragment %s: " % location), line)
@@ -222,9 +222,9 @@ class UnreadableInput(unittest.TestCase):
 
     def test_failed_page_fetches(self):
         cases = (
-            ("%s/missing" % self.remote, "ERROR 404: Not Found."),
-            ("%s/cut" % self.remote, "Connection closed at byte 13."),
-            (self.refused, "Connection refused."),
+            ("%s/missing" % self.remote, "not found (404 Not Found)"),
+            ("%s/cut" % self.remote, "cut short (Connection closed at byte 13)"),
+            (self.refused, "cannot connect (Connection refused)"),
         )
         for location, reason in cases:
             with self.subTest(location=location):
@@ -248,7 +248,10 @@ class BrowserOnAFifo(winlib.ProgramTest):
         expected = winlib.shot(work, ("fifo.vek",), out=os.path.join(work, "fifo.png"))
         r = self.start((), work)
         r.wait_window()
-        r.wait_screen(pictures.matches(expected), timeout=5, what="the FIFO shown as an empty page")
+        # The page is shown as an empty one is, with a notice over it that
+        # says why, in nuva-shot's words.
+        r.wait_screen(pictures.notice_over(expected, "Cannot open: Is a FIFO, not a file", "fifo.vek"),
+                      timeout=5, what="the FIFO shown as an empty page, with the reason over it")
         r.hold_key("Escape", 0.1)
         self.assertEqual(r.wait_exit(5), 0, "Escape did not end the program")
 
