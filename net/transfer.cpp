@@ -202,6 +202,24 @@ bool transferStopped() { return lastTransferStopped; }
 
 void observeTransfers(TransferObserver observer) { transferObserver = observer; }
 
+namespace {
+
+// Runs wget as `run` says, with `location` as its last argument and the
+// transfers' own settings, which go as soon as it ends.
+int runWget(ProgramRun& run, const std::string& location) {
+    // wget would read a location such as "-O/etc/x" as an option.
+    if (!location.empty() && location[0] == '-') run.arguments.push_back("--");
+    run.arguments.push_back(location);
+    HeldPath settings;
+    std::string settingsFile;
+    if (writeSettings(settings, settingsFile)) run.environment = {"WGETRC=" + settingsFile};
+    const int status = runProgram(run);
+    letGo(settings, true);
+    return status;
+}
+
+}  // namespace
+
 TransferResult runDownloader(const std::string& outputName, const std::string& location,
                              TransferKind kind, ProgressFunction progress) {
     lastTransferStopped = false;
@@ -222,12 +240,6 @@ TransferResult runDownloader(const std::string& outputName, const std::string& l
     ProgramRun run;
     run.arguments = {"wget", kUserAgent, "--output-document=" + outputName};
     if (logFd() >= 0) run.arguments.push_back("--output-file=/dev/fd/" + std::to_string(logFd()));
-    // wget would read a location such as "-O/etc/x" as an option.
-    if (!location.empty() && location[0] == '-') run.arguments.push_back("--");
-    run.arguments.push_back(location);
-    HeldPath settings;
-    std::string settingsFile;
-    if (writeSettings(settings, settingsFile)) run.environment = {"WGETRC=" + settingsFile};
     // Escape pressed while wget runs ends it at once; what arrived stays.
     run.stopRequested = stopQuery;
     if (kind == TransferKind::Page) {
@@ -241,8 +253,7 @@ TransferResult runDownloader(const std::string& outputName, const std::string& l
         run.stopRequested = watchDownload;
     }
     emptyLog();
-    const int status = runProgram(run);
-    letGo(settings, true);
+    const int status = runWget(run, location);
     lastTransferStopped = status == kProgramStopped;
     const TransferResult result = judgeTransfer(status, logForReason(), sizeOf(outputName) > 0);
     if (transferObserver) transferObserver(outputName, location, result);
@@ -252,16 +263,9 @@ TransferResult runDownloader(const std::string& outputName, const std::string& l
 int probeLocation(const std::string& location, const std::string& logFile) {
     ProgramRun run;
     run.arguments = {"wget", kUserAgent, "--spider", "--output-file=" + logFile};
-    if (!location.empty() && location[0] == '-') run.arguments.push_back("--");
-    run.arguments.push_back(location);
-    // Probes run several at a time, each with settings of its own.
-    HeldPath settings;
-    std::string settingsFile;
-    if (writeSettings(settings, settingsFile)) run.environment = {"WGETRC=" + settingsFile};
     run.timeoutSeconds = kHardTimeoutSeconds;
-    const int status = runProgram(run);
-    letGo(settings, true);
-    return status;
+    // Probes run several at a time, each with settings of its own.
+    return runWget(run, location);
 }
 
 bool isRemote(const std::string& location) { return leftChars(location, 7) == "http://"; }
