@@ -26,14 +26,6 @@ void toTop() {
     renderPage();
 }
 
-// Where Down stops, drawn straight away: one layout finds it and one more
-// draws it, however far down the page it lies.
-void toEnd() {
-    if (page.atEnd != 0) return;
-    const int32_t last = lastScrollPosition();
-    if (last > page.scrollRow) walkScrollPositions(last, last, {});
-}
-
 // Tab's search below the window: the page scrolls as Down does, position
 // after position, until an element after `searchAfter` is on screen.
 PagePlace searchAfter;
@@ -129,7 +121,7 @@ void actOnKey(const std::string& key) {
     if (key == kPageUpKey) scrollUp(), scrollUp();
     if (key == kPageDownKey) scrollDown(), scrollDown();
     if (key == kHomeKey || key == kCtrlHomeKey) toTop();
-    if (key == kEndKey || key == kCtrlEndKey) toEnd();
+    if (key == kEndKey || key == kCtrlEndKey) scrollToPageEnd();
     if (key == kTabKey) focusNext();
     if (key == kShiftTabKey) focusPrevious();
     if (key == kEnterKey) actOnFocus();

@@ -201,3 +201,9 @@ int32_t lastScrollPosition() {
     pageEnd = PageEnd();
     return found;
 }
+
+void scrollToPageEnd() {
+    if (page.atEnd != 0) return;
+    const int32_t last = lastScrollPosition();
+    if (last > page.scrollRow) walkScrollPositions(last, last, {});
+}

@@ -30,3 +30,7 @@ void walkScrollPositions(int32_t first, int32_t last, const ScrollWalk& walk);
 // the page. Found with one layout of the page that draws nothing; returns
 // page.scrollRow when there is no such position.
 int32_t lastScrollPosition();
+// The End key: the window moved at once to lastScrollPosition() and drawn
+// there as the Down presses on the way would leave it; nothing when the
+// page already ends inside the window.
+void scrollToPageEnd();
