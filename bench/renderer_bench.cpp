@@ -150,10 +150,11 @@ void endOfLargePage() {
         scrollToPageEnd();
         reached = page.scrollRow;
     });
+    const double down = bestOf(5, [&] { renderAt("large.vek", reached); });
     std::printf(
-        "10 MB page, End from the top to scroll row %d: %.1f ms; Down there: %.1f ms; "
-        "ratio %.2f (goal: a few Down passes, not one per position)\n",
-        reached, 1000 * end, 1000 * pass, end / pass);
+        "10 MB page, End from the top to scroll row %d: %.1f ms; a Down press's pass there: "
+        "%.1f ms; ratio %.2f (goal: a few Down passes, not one per position)\n",
+        reached, 1000 * end, 1000 * down, end / down);
 }
 
 double longRecordPass(size_t length) {

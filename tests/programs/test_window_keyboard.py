@@ -102,6 +102,12 @@ class Keyboard(winlib.ProgramTest):
         r.key("alt+Left")
         r.wait_screen(pictures.matches(self.shot("home.vek")), what="home again after Alt+Left")
 
+    def test_the_mouse_back_button_goes_back(self):
+        r = self.start_home()
+        self.go_to(r, "second.vek")
+        r.click(*EMPTY_SPOT, button=8)
+        r.wait_screen(pictures.matches(self.shot("home.vek")), what="home after the back button")
+
     def test_focus_ring_shows_around_the_link_and_a_click_takes_it_away(self):
         r = self.start_home()
         home = self.shot("home.vek")
