@@ -55,7 +55,9 @@ def differs_only_in(actual, expected, region):
                    for r in outside if r[0] <= r[2] and r[1] <= r[3])
 
 
-class Keyboard(winlib.ProgramTest):
+class KeyboardTest(winlib.ProgramTest):
+    """NUVA started on home.vek in a folder of PAGES, driven by keys."""
+
     def setUp(self):
         super().setUp()
         self.work = self.workdir(PAGES, ini="home.vek")
@@ -69,14 +71,17 @@ class Keyboard(winlib.ProgramTest):
         r.wait_screen(pictures.matches(self.shot("home.vek")), what="the start page")
         return r
 
-    def go_to(self, r, location, expected=None):
-        """Ctrl+L, the location typed over the one marked, and Enter."""
-        r.key("ctrl+l")
+    def go_to(self, r, location, expected=None, keys="ctrl+l"):
+        """Ctrl+L (or Alt+D, or F6), the location typed over the one
+        marked, and Enter."""
+        r.key(keys)
         r.type_text(location)
         r.key("Return")
         expected = expected or self.shot(location)
         return r.wait_screen(pictures.matches(expected), timeout=10, what=location)
 
+
+class Keyboard(KeyboardTest):
     def test_tab_to_a_link_on_the_demo_and_enter_follows_it(self):
         demo = {}
         for name in ("home.vek", "text.vek"):
@@ -124,7 +129,7 @@ class Keyboard(winlib.ProgramTest):
 
     def test_tab_on_the_last_element_on_screen_scrolls_to_the_next(self):
         r = self.start_home()
-        self.go_to(r, "two.vek")
+        self.go_to(r, "two.vek", keys="alt+d")
         r.key("Tab", "Tab")
         scrolled = self.shot("--scroll", "16", "two.vek")
         # "Below" stands on page row 60: window row 44 after one step.
@@ -197,7 +202,7 @@ class Keyboard(winlib.ProgramTest):
                       what="one step down, not the link's page")
 
 
-class KeyboardRemote(winlib.ProgramTest):
+class KeyboardRemote(KeyboardTest):
     """Reload and Escape, with a page served on the loopback."""
 
     def setUp(self):
@@ -205,22 +210,13 @@ class KeyboardRemote(winlib.ProgramTest):
         self.server = Server({"r.vek": self.page("first")})
         self.addCleanup(self.server.stop)
         self.url = self.server.url("r.vek")
-        self.work = self.workdir(PAGES, ini="home.vek")
 
     def page(self, word):
         return "".join("$%s row %d\n|\n" % (word, n) for n in range(80))
 
-    def shot(self, *args):
-        return winlib.shot(self.workdir(PAGES, ini="home.vek"), args)
-
     def open_remote(self):
-        r = self.start((), self.work)
-        r.wait_window()
-        r.wait_screen(pictures.matches(self.shot("home.vek")), what="the start page")
-        r.key("F6")
-        r.type_text(self.url)
-        r.key("Return")
-        r.wait_screen(pictures.matches(self.shot(self.url)), timeout=10, what="the served page")
+        r = self.start_home()
+        self.go_to(r, self.url, keys="F6")
         return r
 
     def test_f5_reads_the_page_again_at_the_same_row_and_back_is_kept(self):
@@ -261,9 +257,10 @@ class KeyboardRemote(winlib.ProgramTest):
         self.late_escape(r, 0.1)
         self.assertIsNone(r.wait_exit(1.0), "a late brief Escape ended NUVA")
         pictures.assert_same(r.screenshot(), self.shot(self.url), label="after-late-escape")
-        # Long after the transfer, a brief press ends NUVA as always.
+        # Long after the transfer, a brief press ends NUVA as always (held
+        # long enough for the loop to see it down, as a person's press is).
         time.sleep(1.2)
-        r.key("Escape")
+        r.hold_key("Escape", 0.1)
         self.assertEqual(r.wait_exit(5), 0, r.stderr())
 
     def test_escape_held_just_after_a_page_came_ends_nuva(self):
