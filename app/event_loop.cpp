@@ -116,19 +116,23 @@ bool escapeHeldOn() {
 // held on ends the program. And a reader who stopped the page's transfers
 // does not want the page to start them again by itself: its timed refresh
 // would fetch again a second later, from a server that may never answer.
-void settleAfterStop() {
-    if (!stopRequested() || !transferStopped()) return;
+// Returns whether Escape stopped a transfer (and was given its time).
+bool settleAfterStop() {
+    if (!stopRequested() || !transferStopped()) return false;
     page.refreshAt = 0;
     clearFocus();
     escapeHeldOn();
+    return true;
 }
 
 // Escape held at the end of a pass ends the program, unless it came within
 // kLateStopSeconds after a transfer ended and is let go soon: a reader who
-// pressed it to stop a page that had just finished loading.
-bool escapeEnds() {
+// pressed it to stop a page that had just finished loading. One that
+// stopped a transfer has had its time to come up already.
+bool escapeEnds(bool stopped) {
     if (!isKeyDown(kEscapeScanCode)) return false;
-    return monotonicSeconds() - lastTransferEnd() >= kLateStopSeconds || escapeHeldOn();
+    if (stopped || monotonicSeconds() - lastTransferEnd() >= kLateStopSeconds) return true;
+    return escapeHeldOn();
 }
 }  // namespace
 
@@ -141,8 +145,7 @@ void runEventLoop() {
         // later ones.
         clearStopRequest();
         const bool keyWasRead = runPass();
-        settleAfterStop();
-        if (escapeEnds()) return;
+        if (escapeEnds(settleAfterStop())) return;
         followPageFile();
         redrawChangedPage();
         dropFocusOffScreen();
