@@ -85,6 +85,35 @@ TEST_F(EventLoopTest, FieldAndSubmitHitRectanglesAreStrict) {
     }
 }
 
+// A long label on the window's last row is drawn clipped, but its hit
+// rectangle runs on across the scroll-down button: the button keeps its
+// clicks, and the link is hit inside the page window alone.
+TEST_F(EventLoopTest, AControlTakesItsClickOverALabelDrawnAcrossIt) {
+    // A label too long for the rest of row 46 starts row 47 and is drawn
+    // there whole, however long.
+    std::string rows;
+    for (int i = 0; i < 46; ++i) rows += "|\n";
+    writeFile("a.vek", rows + "$x\n_" + std::string(100, 'x') + ">b.vek\n" + longPage(20));
+    writeFile("b.vek", "$B\n");
+    struct Case {
+        int x, y;
+        const char* location;
+        int32_t scrollRow;
+    } cases[] = {
+        {489, 380, "a.vek", 16},  // the scroll-down button
+        {482, 380, "b.vek", 0},   // the page window's last column
+        {483, 380, "a.vek", 0},   // the frame
+    };
+    for (const Case& c : cases) {
+        clearPageState();
+        navigate("a.vek");
+        ASSERT_EQ(page.links[1].row, 47);
+        run({press(c.x, c.y), kRelease});
+        EXPECT_EQ(page.location, c.location) << c.x;
+        EXPECT_EQ(page.scrollRow, c.scrollRow) << c.x;
+    }
+}
+
 TEST_F(EventLoopTest, LeftAndRightButtonsTogetherDoNothing) {
     writeFile("a.vek", linkPage("b.vek"));
     navigate("a.vek");

@@ -27,8 +27,9 @@ LONG = "".join("$Row %d of a long page\n|\n" % n for n in range(150))
 # A link at the top and one on row 60, below the window.
 TWO_LINKS = "_First>second.vek\n" + "|\n" * 60 + "_Below>second.vek\n" + "|\n" * 10
 # A link on the window's last row whose label reaches across the
-# scroll-down button; the page goes on below.
-OVER_SCROLL = "|\n" * 47 + "_" + "x" * 100 + ">second.vek\n" + "|\n" * 20 + "$below\n"
+# scroll-down button (too long for the rest of row 46, it starts row 47 and
+# is drawn there whole); the page goes on below.
+OVER_SCROLL = "|\n" * 46 + "$x\n_" + "x" * 100 + ">second.vek\n" + "|\n" * 20 + "$below\n"
 PAGES = {"home.vek": HOME, "second.vek": SECOND, "result.vek?q=hi": RESULT,
          "long.vek": LONG, "two.vek": TWO_LINKS, "over.vek": OVER_SCROLL}
 
