@@ -138,8 +138,9 @@ TEST_F(KeyActionsTest, TabScrollsToTheNextElementBelowTheWindow) {
     EXPECT_EQ(seen[1].scrollRow, 32);
     // Nothing after it: on to the end of the page, then back.
     EXPECT_EQ(seen[2].kind, K::Back);
-    EXPECT_GT(seen[2].scrollRow, 32);
-    EXPECT_EQ(seen[3].kind, K::Link) << "Shift+Tab from back: the last element on screen";
+    EXPECT_EQ(seen[2].scrollRow, 96) << "where Down stops: the page ends on row 130";
+    EXPECT_EQ(seen[3].kind, K::Link) << "Shift+Tab from back: up until the last element shows";
+    EXPECT_EQ(seen[3].scrollRow, 64);
     EXPECT_EQ(seen[4].kind, K::Link);
     EXPECT_EQ(seen[4].scrollRow, 0) << "up as far as the first link";
 }
