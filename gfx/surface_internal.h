@@ -16,12 +16,20 @@
 
 #include "gfx/surface.h"
 
+// The font's cell: one character's pixels.
+constexpr int kGlyphCellWidth = 6, kGlyphCellHeight = 8;
+
 // The pixels. Hold `lock` while reading or writing any field.
 struct SurfaceBuffer {
     std::mutex lock;
     int width = 0, height = 0;           // 0 x 0 until opened, or when opening failed
     std::vector<uint8_t> pixels;         // width * height colour numbers, row by row
     int dirtyTop = 0, dirtyBottom = -1;  // rows changed since the last takeDirtyRows
+    // Kept only once keepGlyphRecord is called: for each pixel, the code + 1
+    // of the glyph drawn at scale 1 whose cell has its top-left corner
+    // there, while the glyph still shows (0: none).
+    bool keepGlyphs = false;
+    std::vector<uint16_t> glyphs;
 };
 SurfaceBuffer& surfaceBuffer();
 
@@ -37,6 +45,11 @@ inline void putPixel(SurfaceBuffer& s, int x, int y, uint8_t colour) {
 // With the lock held: every pixel between the corners (either order),
 // clipped, and its rows marked changed.
 void fillClipped(SurfaceBuffer& s, int x1, int y1, int x2, int y2, uint8_t colour);
+// With the lock held, when the glyph record is kept: forgets the glyphs
+// whose 6 x 8 cells meet the rectangle (`whole`: only those it covers
+// whole), and records glyph `code` with its cell's top-left corner at x, y.
+void forgetGlyphs(SurfaceBuffer& s, int left, int top, int right, int bottom, bool whole);
+void recordGlyph(SurfaceBuffer& s, int x, int y, uint8_t code);
 // With the lock held: records rows top..bottom as changed, clipped.
 void markRowsDirty(SurfaceBuffer& s, int top, int bottom);
 
