@@ -11,7 +11,7 @@ PREFIX ?= /usr/local
 # that the build tool it runs takes -j $(JOBS) and none of this make's flags.
 CMAKE_BUILD = env -u MAKEFLAGS -u MAKELEVEL cmake --build
 
-.PHONY: all deps build run test unit-tests fuzz fuzz-long fuzz-build bench sanitize install package check-demo check-doc clean
+.PHONY: all deps build run test unit-tests fuzz fuzz-long fuzz-build bench sanitize sanitize-thread install package check-demo check-doc clean
 
 all: build
 
@@ -47,6 +47,18 @@ sanitize: deps
 	@$(CMAKE_BUILD) $(BUILD)-asan -j $(JOBS) --target unit_tests
 	@cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS) -LE programs
 
+# The unit tests, and the program tests that open no window, under
+# ThreadSanitizer; any report fails the run. tools/tsan.supp holds what is
+# reported inside system libraries built without it, each line saying why.
+TSAN_OPTIONS_ALL = halt_on_error=1 second_deadlock_stack=1 suppressions=$(abspath tools/tsan.supp)
+sanitize-thread: deps
+	@cmake -S . -B $(BUILD)-tsan -DNUVA_SANITIZE_THREAD=ON -DNUVA_WERROR=ON >/dev/null
+	@$(CMAKE_BUILD) $(BUILD)-tsan -j $(JOBS) --target unit_tests nuva nuva-shot nuva-check
+	@cd $(BUILD)-tsan && TSAN_OPTIONS="$(TSAN_OPTIONS_ALL)" \
+		ctest --output-on-failure -j $(JOBS) -LE programs
+	@cd $(BUILD)-tsan && TSAN_OPTIONS="$(TSAN_OPTIONS_ALL)" NUVA_UNDER_THREAD_SANITIZER=1 \
+		ctest --output-on-failure -j $(JOBS) -L windowless
+
 bench: build
 	@$(CMAKE_BUILD) $(BUILD) -j $(JOBS) --target benchmarks
 	@sh bench/run.sh $(BUILD)
@@ -73,4 +85,4 @@ check-doc: build
 	@NUVA_BIN="$(abspath $(BUILD))" python3 tests/programs/test_vek_man.py
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-fuzz $(BUILD)-asan
+	rm -rf $(BUILD) $(BUILD)-fuzz $(BUILD)-asan $(BUILD)-tsan

@@ -16,6 +16,7 @@
 #include <random>
 
 #include "actions/notice.h"
+#include "actions/save_folder.h"
 #include "base/strings.h"
 #include "base/sudden_exit.h"
 #include "document/geometry.h"
@@ -162,6 +163,7 @@ std::string downloadName(const std::string& target) {
 }
 
 void downloadFile(const std::string& target) {
+    if (!savingRefused().empty()) return showNotice("Download failed:", savingRefused());
     const std::string name = downloadName(target);
     // The message names what was tried even when nothing can be written:
     // the target's own last segment when no name is usable at all.

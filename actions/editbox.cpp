@@ -1,5 +1,6 @@
 #include "actions/editbox.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "base/strings.h"
@@ -17,6 +18,9 @@ constexpr int kUntilInput = -1;
 
 // The box's height from its top edge to its bottom edge, in pixels.
 constexpr int kBoxHeight = 9;
+// The most characters the box holds, typed or pasted: a location far
+// longer than any server takes, and still one argument wget can be given.
+constexpr size_t kMostCharacters = 65536;
 
 struct EditBox {
     IntRect frame;  // the interior, where clicks land and text shows, lies inside
@@ -46,22 +50,41 @@ bool insideInterior(const EditBox& box) {
     return strictlyInside(box.frame, page.mouseX, page.mouseY);
 }
 
-// What pasting `utf8` types: its first line, each character as typing it
-// would give, and of that only what typing can put in the box. A control
-// character types nothing (Tab is a key of its own, which the box ignores).
-std::string pastedKeys(const std::string& utf8) {
-    std::string line;
-    for (const char c : utf8.substr(0, utf8.find_first_of("\r\n")))
-        if (static_cast<unsigned char>(c) >= 32 && c != 127) line += c;
+// Where a piece of pasted text may end: before a byte that starts a
+// character and is no control character, so that each piece reads as it
+// would within the whole text.
+bool startsACharacter(unsigned char c) { return c >= 32 && c != 127 && (c & 0xC0) != 0x80; }
+
+// What pasting `utf8` types, up to `room` characters: its first line, each
+// character as typing it would give, and of that only what typing can put
+// in the box. A control character types nothing (Tab is a key of its own,
+// which the box ignores). Read in pieces only as far as the room goes, so
+// that a huge clipboard costs no more than the box holds.
+std::string pastedKeys(const std::string& utf8, size_t room) {
+    const size_t lineEnd = std::min(utf8.find_first_of("\r\n"), utf8.size());
     std::string keys;
-    for (const char c : cp437FromUtf8(line))
-        if (c >= 32 && c <= 126) keys += c;
+    for (size_t at = 0; at < lineEnd && keys.size() < room;) {
+        // No character takes more than 4 bytes.
+        const size_t most = std::min(lineEnd, at + 4 * (room - keys.size()));
+        size_t end = most;
+        while (end > at + 1 && end < lineEnd && !startsACharacter(utf8[end])) --end;
+        if (end < lineEnd && !startsACharacter(utf8[end])) end = most;
+        std::string line;
+        for (size_t i = at; i < end; ++i)
+            if (static_cast<unsigned char>(utf8[i]) >= 32 && utf8[i] != 127) line += utf8[i];
+        for (const char c : cp437FromUtf8(line))
+            if (c >= 32 && c <= 126) keys += c;
+        at = end;
+    }
+    keys.resize(std::min(keys.size(), room));
     return keys;
 }
 
-// Appends what pasting the selection types; true when that changed the text.
+// Appends what pasting the selection types, as far as the box has room,
+// as typing the same characters would; true when that changed the text.
 bool paste(std::string& edited, Selection which) {
-    const std::string keys = pastedKeys(clipboardText(which));
+    const size_t room = kMostCharacters - std::min(edited.size(), kMostCharacters);
+    const std::string keys = pastedKeys(clipboardText(which), room);
     edited += keys;
     return !keys.empty();
 }
@@ -102,7 +125,7 @@ EditResult editBox(int x1, int y, int x2, const std::string& text, int32_t fillC
             } else if (code == kCtrlU && !edited.empty()) {
                 edited.clear();
                 show(box, edited);
-            } else if (code >= 32 && code <= 126) {
+            } else if (code >= 32 && code <= 126 && edited.size() < kMostCharacters) {
                 edited += key;
                 show(box, edited);
             } else if (code == kCtrlV) {

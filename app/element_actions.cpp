@@ -7,7 +7,6 @@
 #include "actions/editbox.h"
 #include "actions/forms.h"
 #include "actions/navigate.h"
-#include "actions/notice.h"
 #include "app/settings.h"
 #include "app/window_layout.h"
 #include "base/strings.h"
@@ -99,23 +98,11 @@ void editAddress(bool marked) {
     if (edit.end == EditEnd::Enter) goToAddress();
 }
 
-void setHome() {
-    actOnce(kSetHomeButton, [] {
-        // A home that was not saved would be lost at the next start, so
-        // the Home button keeps the one that was.
-        const std::string failure = saveHomeSetting(page.location);
-        if (failure.empty())
-            page.homeLocation = page.location;
-        else
-            showNotice("Home not set:", failure);
-    });
-}
-
 void actOnControl(FocusKind kind) {
     switch (kind) {
     case FocusKind::Back: actOnce(kBackButton, [] { navigate(page.previousLocation); }); break;
     case FocusKind::Home: actOnce(kHomeButton, [] { navigate(page.homeLocation); }); break;
-    case FocusKind::SetHome: setHome(); break;
+    case FocusKind::SetHome: actOnce(kSetHomeButton, setHomeToPage); break;
     case FocusKind::AddressBar: editAddress(false); break;
     case FocusKind::Go: goToAddress(); break;
     default: break;

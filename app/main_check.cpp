@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/strings.h"
 #include "base/timer.h"
 #include "check/check.h"
 
@@ -39,7 +40,8 @@ void showProgress(int64_t done, int64_t total) {
     const int percent = int(done * 100 / total);
     if (percent == progress.shown) return;
     progress.shown = percent;
-    std::fprintf(stderr, "\rnuva-check: %s: %d%% laid out", progress.page, percent);
+    std::fprintf(stderr, "\rnuva-check: %s: %d%% laid out", controlsEscaped(progress.page).c_str(),
+                 percent);
 }
 
 void startProgress(const char* page) {
@@ -53,10 +55,14 @@ void endProgress() {
     progress.shown = -1;
 }
 
+// Names and messages, which hold a page's text and what a server said, are
+// written with their control characters escaped: a file name holding an
+// escape sequence must not take over the reader's terminal.
 void printFindings(const std::string& page, const std::vector<Finding>& findings) {
     for (const Finding& f : findings)
-        std::printf("%s:%lld:%lld: warning: %s\n", page.c_str(), static_cast<long long>(f.line),
-                    static_cast<long long>(f.column), f.message.c_str());
+        std::printf("%s:%lld:%lld: warning: %s\n", controlsEscaped(page).c_str(),
+                    static_cast<long long>(f.line), static_cast<long long>(f.column),
+                    controlsEscaped(f.message).c_str());
     // What follows on standard error (a page that cannot be read, the
     // count) comes after these also when both go to one pipe.
     std::fflush(stdout);
@@ -86,7 +92,8 @@ bool addPagesBelow(const std::string& folder, std::vector<std::string>& pages) {
         if (p.extension() == ".vek" && walk->is_regular_file(notAFile)) found.push_back(p.string());
     }
     if (failed)
-        std::fprintf(stderr, "nuva-check: %s: %s\n", folder.c_str(), failed.message().c_str());
+        std::fprintf(stderr, "nuva-check: %s: %s\n", controlsEscaped(folder).c_str(),
+                     failed.message().c_str());
     std::sort(found.begin(), found.end());
     pages.insert(pages.end(), found.begin(), found.end());
     return !failed;
@@ -142,7 +149,8 @@ bool addRemoteFindings(const std::vector<RemoteTargets>& remote, std::vector<Pag
     std::map<std::string, std::string> failures;
     std::string error;
     if (!probeRemoteTargets({distinct.begin(), distinct.end()}, failures, error)) {
-        std::fprintf(stderr, "nuva-check: cannot check remote targets: %s\n", error.c_str());
+        std::fprintf(stderr, "nuva-check: cannot check remote targets: %s\n",
+                     controlsEscaped(error).c_str());
         return false;
     }
     for (size_t p = 0; p < remote.size(); ++p) {
@@ -186,7 +194,7 @@ bool optionsFor(const Arguments& args, const std::string& name, CheckOptions& op
         std::fprintf(stderr,
                      "nuva-check: locations are read from %s, the folder that holds SYS/ "
                      "(where the browser runs)\n",
-                     options.root.c_str());
+                     controlsEscaped(options.root).c_str());
     }
     return true;
 }
@@ -214,7 +222,8 @@ int main(int argc, char** argv) {
                                        args.remote ? &remote[i] : nullptr);
         endProgress();
         if (!results[i].checked) {
-            std::fprintf(stderr, "nuva-check: %s: %s\n", name.c_str(), error.c_str());
+            std::fprintf(stderr, "nuva-check: %s: %s\n", controlsEscaped(name).c_str(),
+                         controlsEscaped(error).c_str());
             status = 1;
         }
         // Without remote targets to wait for, each page is told at once.

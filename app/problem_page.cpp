@@ -41,7 +41,7 @@ std::string writeProblemPage(const FolderProblem& problem, const std::string& ho
     else
         page +=
             "$Until then NUVA runs without its folder: pages open and links work, "
-            "but a home page cannot be kept.\n||\n";
+            "but neither a home page nor a download can be saved.\n||\n";
     if (problem.canEnter && isReadableFile(kWelcomePage))
         page += std::string("_Open the welcome page>") + kWelcomePage + "\n||\n";
     if (!home.empty()) page += "_Open your home page>" + oneLine(home) + "\n";

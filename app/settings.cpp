@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "actions/notice.h"
+#include "actions/save_folder.h"
 #include "base/textfile.h"
+#include "document/page_state.h"
 
 const char kSettingsFile[] = "SYS/VEK.INI";
 
@@ -75,9 +78,9 @@ bool homeSettingLine(const std::string& location, std::string& line) {
 }
 }  // namespace
 
-std::string readHomeSetting() {
+std::string readHomeSetting(const std::string& path) {
     FileHandle settings;
-    openFile(settings, kSettingsFile, FileMode::Input);
+    openFile(settings, path, FileMode::Input);
     std::string home = readWholeTextField(settings);
     closeFile(settings);
     return home;
@@ -111,4 +114,16 @@ std::string writeHomeSetting(const std::string& path, const std::string& locatio
 
 std::string saveHomeSetting(const std::string& location) {
     return writeHomeSetting(kSettingsFile, location);
+}
+
+void setHomeToPage() {
+    // An empty home would open a blank page at every start, for good; and a
+    // home that was not saved would be lost at the next start, so the Home
+    // button keeps the one that was.
+    std::string failure = page.location.empty() ? "there is no page to keep" : savingRefused();
+    if (failure.empty()) failure = saveHomeSetting(page.location);
+    if (failure.empty())
+        page.homeLocation = page.location;
+    else
+        showNotice("Home not set:", failure);
 }

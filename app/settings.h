@@ -6,7 +6,7 @@ extern const char kSettingsFile[];
 
 // The first field of the settings file's first line, whole however long;
 // "" when the file is missing.
-std::string readHomeSetting();
+std::string readHomeSetting(const std::string& path = kSettingsFile);
 // Replaces the settings file at `path` with the line keeping `location`:
 // written under a name of its own beside it, put on disk, then renamed over
 // it, so the file is always whole, the old one or the new one, and two
@@ -18,3 +18,7 @@ std::string writeHomeSetting(const std::string& path, const std::string& locatio
                              int* error = nullptr);
 // Set home: the same, for SYS/VEK.INI.
 std::string saveHomeSetting(const std::string& location);
+// The Set home button: keeps the page on screen as home, in the settings
+// file and for the Home button; with no page on screen, or when the file
+// cannot be written, keeps the old home and says why in the notice place.
+void setHomeToPage();

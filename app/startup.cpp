@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "actions/navigate.h"
+#include "actions/save_folder.h"
 #include "app/browser.h"
 #include "app/problem_page.h"
 #include "app/settings.h"
@@ -53,6 +54,7 @@ int browserMain(int argc, char** argv) {
     std::string first = place.location.empty() ? page.homeLocation : place.location;
     if (!problem.what.empty()) {
         std::fprintf(stderr, "nuva: %s\n", describeProblem(problem).c_str());
+        if (!problem.canEnter) refuseSaving(problem.what);
         // What is wrong comes first; Back then leads to the page asked for.
         page.location = place.location;
         first = writeProblemPage(problem, page.homeLocation);

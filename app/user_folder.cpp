@@ -114,11 +114,19 @@ FolderProblem problem(const std::string& what, const fs::path& where, const std:
     return FolderProblem{what, where.string(), todo, false};
 }
 
+// `path`, or the nearest folder above it that stands: the one a folder
+// below could not be made in.
+fs::path nearestStanding(fs::path path) {
+    std::error_code ec;
+    while (!fs::exists(path, ec) && path.has_relative_path()) path = path.parent_path();
+    return path;
+}
+
 // What to do when something cannot be written into the folder.
 std::string remedyFor(int error, const fs::path& folder) {
     if (error == ENOSPC || error == EDQUOT)
         return "Free some space on the disk that holds it, then start NUVA again.";
-    return "Make " + folder.string() +
+    return "Make " + nearestStanding(folder).string() +
            " writable for you, or set XDG_DATA_HOME to a folder "
            "you can write, then start NUVA again.";
 }
@@ -186,17 +194,18 @@ FolderProblem makeSysFolder(const fs::path& folder) {
 }
 
 // No settings, or only what a full disk or a broken copy left: an empty
-// file, or one that cannot be read. A folder in its place is the user's to
-// sort out (checkSettingsFile).
+// file, or one that cannot be read; or one naming an empty home, which
+// would open a blank page at every start. A folder in its place is the
+// user's to sort out (checkSettingsFile).
 bool settingsMissing(const fs::path& path) {
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
     if (S_ISDIR(info.st_mode)) return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return true;
-    const bool empty = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     ::close(fd);
-    return empty;
+    return regular && (info.st_size == 0 || readHomeSetting(path.string()).empty());
 }
 }  // namespace
 

@@ -14,3 +14,8 @@ std::string decimalText(int32_t i);
 std::string charText(int32_t code);
 int charCode(const std::string& s, int pos);
 std::string repeatChar(int n, int32_t code);
+// `s` safe to write to a terminal: every control character (C0, DEL, and
+// C1 as UTF-8 encodes it) and every byte that is not part of a whole UTF-8
+// character written as \xNN, so that no name or text can move the cursor,
+// recolour or retitle the terminal; letters of any script are kept.
+std::string controlsEscaped(const std::string& s);

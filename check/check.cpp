@@ -87,6 +87,8 @@ void checkOneLayout() {
     walk.watcher = watch;
     walk.passStarts = positionStarts;
     walk.passEnds = positionEnds;
+    // Each layout reads the page from its first line.
+    walk.layoutStarts = [] { current->line = 0; };
     startPass(*current, -1);
     walkScrollPositions(0, INT32_MAX - kScrollStep, walk);
 }
@@ -226,7 +228,7 @@ bool checkPage(const std::string& path, const CheckOptions& checkOptions,
     page.location = file;
     current = &run;
     options = &checkOptions;
-    setTransferFunction(emptyTransfer);
+    setTransferFunction(checkOptions.transfer ? checkOptions.transfer : emptyTransfer);
     if (checkOptions.mode == CheckMode::OneLayout) {
         checkOneLayout();
     } else {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "net/transfer.h"
+
 struct Finding {
     int64_t line = 0;    // of the record that causes it, counted from 1
     int64_t column = 1;  // the byte of that line where it shows, counted from 1
@@ -47,6 +49,10 @@ struct CheckOptions {
     // Called now and then while a page is checked: bytes of it laid out so
     // far, of `total`.
     void (*progress)(int64_t done, int64_t total) = nullptr;
+    // What stands for wget while the page is checked; nullptr for the
+    // checker's own, which fetches nothing. A test may fill the fragment
+    // files as wget would.
+    TransferFunction transfer = nullptr;
 };
 
 // Checks one local page file, in file and line order. Never fetches and never

@@ -3,7 +3,13 @@
 // up right there, in the same process, and drawn to its end; then the
 // layout goes on as if nothing had happened. What a pass from the top would
 // have done above the window is exactly what the layout has done, since
-// nothing above the window depends on where the window is.
+// nothing above the window depends on where the window is, as long as the
+// fragment cache is what it was when the layout went by. A pass that takes a
+// slot of the cache for a fragment changes it: an include without a location
+// above the window then reads another slot, whose file may hold anything an
+// earlier page left. The layout is then made again from the top, as the next
+// pass from the top would lay the page out; the cache has four slots, so
+// that happens at most four times.
 #include "document/scroll_walk.h"
 
 #include <algorithm>
@@ -25,6 +31,7 @@ struct Walk {
     ScrollWalk hooks;
     int32_t nextPosition = 0, last = 0;
     bool inPass = false, done = false;
+    bool layOutAgain = false;      // a pass took a fragment slot
     PassLayout* layout = nullptr;  // the layout's own
     // The record the layout is carrying out, and where the layout stood
     // before it.
@@ -42,6 +49,12 @@ struct Walk {
 };
 
 Walk walk;
+
+int takenSlots() {
+    int taken = 0;
+    for (int n = 1; n <= kIncludeCount; ++n) taken += page.includes[n].location.empty() ? 0 : 1;
+    return taken;
+}
 
 // Draws one position; whether the walk goes on after it.
 bool drawPosition(int32_t position, const PassResume* from) {
@@ -70,6 +83,7 @@ void takeUpPass(const PassEvent& e) {
     from.nextLine = walk.nextLine;
     if (walk.textCarried) from.layout.textColour = walk.carriedText;
     if (walk.fillCarried) from.layout.fillColour = walk.carriedFill;
+    const int takenBefore = takenSlots();
     PageState layoutsOwn = page;
     if (!walk.ownText) page.pageTextColour = walk.carriedText;
     if (!walk.ownFill) page.pageFillColour = walk.carriedFill;
@@ -77,20 +91,21 @@ void takeUpPass(const PassEvent& e) {
     // The fragment cache is one for every pass, as in the browser: what a
     // pass put in it stays.
     for (int n = 1; n <= kIncludeCount; ++n) layoutsOwn.includes[n] = page.includes[n];
+    walk.layOutAgain = more && takenSlots() != takenBefore;
     std::swap(page, layoutsOwn);
     walk.lastPass = std::move(layoutsOwn);
     walk.nextPosition += kScrollStep;
-    if (!more) {
-        walk.done = true;
-        walk.layout->stopped = true;  // the rest of the layout is of no use
-    }
+    walk.done = !more;
+    // The rest of the layout is of no use.
+    if (walk.done || walk.layOutAgain) walk.layout->stopped = true;
 }
 
 void watchWalk(const PassEvent& e) {
-    if (walk.done) return;
+    // What a stopped layout still says on its way out is of no use either.
+    if (walk.done || walk.layOutAgain) return;
     if (!walk.inPass && e.note == PassNote::NewRow && e.layout.row == walk.nextPosition) {
         takeUpPass(e);
-        if (walk.done) return;
+        if (walk.done || walk.layOutAgain) return;
     }
     if (walk.hooks.watcher) walk.hooks.watcher(e);
 }
@@ -103,7 +118,12 @@ void noteColours(std::string_view line) {
     if (line[0] == ':') walk.fillCarried = line.size() == 1 && !walk.ownFill;
 }
 
+// From the top of the page, with the page state the last pass left, as
+// the next pass from the top starts.
 void layOut() {
+    walk.ownText = walk.ownFill = walk.textCarried = walk.fillCarried = false;
+    walk.layOutAgain = false;
+    if (walk.hooks.layoutStarts) walk.hooks.layoutStarts();
     FileHandle file;
     openFile(file, pageFileName(), FileMode::Input);
     resetForPass();
@@ -143,7 +163,11 @@ void walkScrollPositions(int32_t first, int32_t last, const ScrollWalk& hooks) {
         walk.lastPass = page;
         walk.nextPosition = kScrollStep;
     }
-    if (!walk.done && walk.nextPosition <= last) layOut();
+    while (!walk.done && walk.nextPosition <= last) {
+        layOut();
+        if (!walk.layOutAgain) break;
+        page = walk.lastPass;
+    }
     // The page is left as the last position's pass left it, with whatever
     // the fragment cache holds by now.
     for (int n = 1; n <= kIncludeCount; ++n) walk.lastPass.includes[n] = page.includes[n];

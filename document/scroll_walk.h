@@ -13,6 +13,9 @@ struct ScrollWalk {
     // state is that pass's; false ends the walk there.
     void (*passStarts)(int32_t position) = nullptr;
     bool (*passEnds)(int32_t position, int64_t bytesLaidOut) = nullptr;
+    // Just before each layout from the top of the page: the first, and
+    // another whenever a pass changed what the page's includes read.
+    void (*layoutStarts)() = nullptr;
 };
 
 // Draws the page at the scroll positions from `first` to `last` (multiples
@@ -22,7 +25,8 @@ struct ScrollWalk {
 // Positions before `first` are taken as drawn already, with the page's
 // colours as they left them. It costs one layout of the page down to the
 // last position and one window of records a position: each position's pass
-// is taken up where the layout reaches that position's first row.
+// is taken up where the layout reaches that position's first row. A pass
+// that fetches a fragment costs one more layout, from the top.
 void walkScrollPositions(int32_t first, int32_t last, const ScrollWalk& walk);
 
 // One layout of the whole page that draws nothing, each of its notes told

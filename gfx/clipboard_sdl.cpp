@@ -3,7 +3,10 @@
 #include <SDL.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
+
+#include "gfx/clipboard_x11.h"
 
 namespace {
 
@@ -17,6 +20,7 @@ struct Request {
     std::string text;  // what to write, then what was read
     bool closed = false;
     void (*wake)() = nullptr;
+    bool x11 = false;  // the window is on an X display
 };
 Request request;
 
@@ -42,7 +46,26 @@ std::string takeSdlText(char* text) {
 
 }  // namespace
 
-std::string windowClipboardText(Selection which) { return ask(Asked::Read, which, {}); }
+// SDL's reader gives "" for a text handed over in parts, so on X the
+// selection is read over a connection of our own. An owner that does not
+// answer is replaced by the window holding an empty clipboard, as SDL's
+// reader does, so that the next paste does not wait again.
+std::string windowClipboardText(Selection which) {
+    bool x11 = false;
+    {
+        std::lock_guard<std::mutex> guard(request.lock);
+        x11 = request.x11 && !request.closed;
+    }
+    std::string text;
+    switch (x11 ? readX11Selection(which, kMostPastedBytes, text) : SelectionRead::NoDesktop) {
+    case SelectionRead::Read: return text;
+    case SelectionRead::NoAnswer:
+        if (which == Selection::Clipboard) setWindowClipboardText("");
+        return {};
+    case SelectionRead::NoDesktop: break;
+    }
+    return ask(Asked::Read, which, {});
+}
 
 void setWindowClipboardText(const std::string& utf8) {
     ask(Asked::Write, Selection::Clipboard, utf8);
@@ -51,6 +74,12 @@ void setWindowClipboardText(const std::string& utf8) {
 void setClipboardWaker(void (*wake)()) {
     std::lock_guard<std::mutex> guard(request.lock);
     request.wake = wake;
+}
+
+void noteClipboardDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::lock_guard<std::mutex> guard(request.lock);
+    request.x11 = driver && std::strcmp(driver, "x11") == 0;
 }
 
 void serveClipboard() {

@@ -317,6 +317,7 @@ bool createWindow(WindowState& w, int width, int height) {
     screenSaverAllowed = SDL_IsScreenSaverEnabled();
     displayLostLine = programName + ": the connection to the display was lost";
     XSetIOErrorHandler(onDisplayLost);
+    noteClipboardDriver();
     return true;
 }
 

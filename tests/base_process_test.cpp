@@ -17,6 +17,7 @@
 #include "base/process.h"
 #include "base/sudden_exit.h"
 #include "base/timer.h"
+#include "tests/ended_by_signal.h"
 #include "tests/test_files.h"
 #include "tests/work_dir.h"
 
@@ -293,8 +294,7 @@ TEST_F(RunProgramTest, ASignalEndsTheProgramWithItsStepsAsTheSignalWould) {
         }
         int status = 0;
         ASSERT_EQ(waitpid(waiter, &status, 0), waiter);
-        ASSERT_TRUE(WIFSIGNALED(status)) << status;
-        EXPECT_EQ(WTERMSIG(status), c.ignoredAtStart ? SIGTERM : c.signal);
+        EXPECT_TRUE(endedBySignal(status, c.ignoredAtStart ? SIGTERM : c.signal)) << status;
         EXPECT_TRUE(goesWithin10Seconds(sleeper));
         EXPECT_NE(access(marker.c_str(), F_OK), 0) << "the step did not run";
         if (isRunning(sleeper)) kill(sleeper, SIGKILL);

@@ -109,6 +109,35 @@ TEST(Strings, CharactersAreUnsignedBytes) {
     EXPECT_EQ(repeatChar(-2, 65), "");
 }
 
+// What a terminal would act on is shown as \xNN; what it only prints,
+// letters of any script among them, is kept.
+TEST(Strings, ControlsEscapedLeavesNothingATerminalActsOn) {
+    const struct {
+        const char* name;
+        std::string in, out;
+    } cases[] = {
+        {"plain", "site/page one.vek", "site/page one.vek"},
+        {"escape sequence", "a\x1b[31mred\x1b]0;title\x07", "a\\x1B[31mred\\x1B]0;title\\x07"},
+        {"line ends and tab", "a\r\nb\tc", "a\\x0D\\x0Ab\\x09c"},
+        {"NUL and DEL", std::string("a\0b\x7f", 4), "a\\x00b\\x7F"},
+        {"UTF-8 letters", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+         "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+        {"C1 control as UTF-8 (CSI)",
+         "a\xc2\x9b"
+         "31m",
+         "a\\xC2\\x9B31m"},
+        {"lone C1 byte",
+         "a\x9b"
+         "31m",
+         "a\\x9B31m"},
+        {"cut UTF-8", "a\xe2\x82", "a\\xE2\\x82"},
+        {"overlong slash", "\xc0\xaf", "\\xC0\\xAF"},
+        {"surrogate", "\xed\xa0\x80", "\\xED\\xA0\\x80"},
+        {"Latin-1 byte", "caf\xe9", "caf\\xE9"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(controlsEscaped(c.in), c.out) << c.name;
+}
+
 TEST(CommandTail, JoinsTheArgumentsAfterTheProgramName) {
     struct Case {
         std::vector<std::string> argv;

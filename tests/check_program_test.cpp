@@ -56,6 +56,19 @@ TEST(CheckProgram, MissingFileIsNamedWithStatusOne) {
     EXPECT_EQ(run.status, 1);
 }
 
+// A name can hold what a terminal acts on: it is shown escaped, in the
+// findings and in the complaint about a page that cannot be read.
+TEST(CheckProgram, NamesAreShownWithControlCharactersEscaped) {
+    WorkDir work;
+    writeFile("\x1b]0;owned\x07\x1b[2J.vek", "$ok\n#red\n");
+    const Outcome run = runCheck("'\x1b]0;owned\x07\x1b[2J.vek' '\x1b[31mmissing\n.vek'");
+    EXPECT_EQ(run.output,
+              "\\x1B]0;owned\\x07\\x1B[2J.vek:2:2: warning: \"red\" is not a number, so the "
+              "colour counts as 0 (black); colours are 0 to 15\n"
+              "nuva-check: \\x1B[31mmissing\\x0A.vek: cannot read: No such file or directory\n");
+    EXPECT_EQ(run.status, 1);
+}
+
 TEST(CheckProgram, BadArgumentsGiveOneUsageLine) {
     for (const char* arguments :
          {"", "-x page.vek", "--fresh-passes", "--root", "--root page.vek", "--remote",

@@ -154,6 +154,40 @@ TEST_F(EditBoxTest, PasteTypesTheClipboardsFirstLine) {
     }
 }
 
+// The box holds 65536 characters: typing or pasting past them adds
+// nothing, and a paste that does not fit adds what typing its characters
+// would, up to that many, however large the clipboard (2 MB here; the
+// window test pastes 20 MB through the desktop).
+TEST_F(EditBoxTest, TypingAndPastingStopWhenTheBoxIsFull) {
+    const size_t most = 65536;
+    const std::string huge = std::string(2 << 20, 'p') + "\nnext line";
+    struct Case {
+        const char* name;
+        std::string before, clipboard, typed, result;
+    };
+    const Case cases[] = {
+        {"a huge paste into an empty box", "", huge, "\x16", std::string(most, 'p')},
+        {"a huge paste after some text", "go:", huge, "\x16", "go:" + std::string(most - 3, 'p')},
+        {"a paste that just fits", std::string(most - 2, 'a'), "bc", "\x16",
+         std::string(most - 2, 'a') + "bc"},
+        {"typing past the end", std::string(most - 1, 'a'), "", "bcd",
+         std::string(most - 1, 'a') + "b"},
+        {"a paste into a full box", std::string(most, 'a'), "bc", "\x16x", std::string(most, 'a')},
+        {"backspace makes room again", std::string(most, 'a'), "", "\bz",
+         std::string(most - 1, 'a') + "z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headlessSetClipboard(Selection::Clipboard, c.clipboard);
+        std::vector<Poll> polls;
+        for (char key : c.typed) polls.push_back({kUp, std::string(1, key)});
+        polls.push_back({kUp, ""});
+        const std::string result = edit(c.before, polls);
+        EXPECT_EQ(result.size(), c.result.size());
+        EXPECT_TRUE(result == c.result);
+    }
+}
+
 TEST_F(EditBoxTest, CopyPutsTheWholeTextOnTheClipboardAsUtf8) {
     std::string sixty(60, 'x');
     sixty += "\x82";  // é, from a link's target: the box shows only the end

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "actions/navigate.h"
+#include "actions/save_folder.h"
 #include "app/browser.h"
 #include "app/settings.h"
 #include "app/window_layout.h"
@@ -302,13 +303,18 @@ TEST_F(EventLoopTest, SetHomeThatCannotBeSavedKeepsTheOldHomeAndSaysSo) {
          nullptr},
         {"no SYS folder", "here.vek", [] { fs::remove_all("SYS"); }, nullptr},
         {"comma and double quote", "here.vek?a=1,\"2\"", [] {}, "old.vek\r\n"},
+        // Back from the first page: kept, it would open a blank page at
+        // every start.
+        {"an empty location", "", [] {}, "old.vek\r\n"},
+        {"no folder to save in", "here.vek", [] { refuseSaving("no folder of its own"); },
+         "old.vek\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all("SYS");
         fs::create_directory("SYS");
         writeFile("SYS/VEK.INI", "old.vek\r\n");
-        writeFile(c.location, "$here\n");
+        if (*c.location) writeFile(c.location, "$here\n");
         clearPageState();
         page.homeLocation = "old.vek";
         navigate(c.location);
@@ -320,6 +326,7 @@ TEST_F(EventLoopTest, SetHomeThatCannotBeSavedKeepsTheOldHomeAndSaysSo) {
             EXPECT_EQ(readFile("SYS/VEK.INI"), c.settingsAfter);
         }
         EXPECT_EQ(surfacePixel(5, 330), 7) << "the notice's band";
+        refuseSaving("");
         if (fs::is_directory("SYS")) {
             for (const auto& entry : fs::directory_iterator("SYS"))
                 EXPECT_EQ(entry.path().filename().string().find("VEK.INI."), std::string::npos);
@@ -340,7 +347,6 @@ TEST_F(EventLoopTest, SetHomeKeepsTheLocationWhole) {
         {"  lead.vek", "\"  lead.vek\"\r\n"},
         {"tail.vek  ", "tail.vek  \r\n"},
         {"say\"hi\".vek", "say\"hi\".vek\r\n"},
-        {"", "\r\n"},
         {longLocation, longLocation + "\r\n"},
         {longLocation + ",2", "\"" + longLocation + ",2\"\r\n"},
     };

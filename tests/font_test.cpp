@@ -10,6 +10,7 @@
 
 #include "gfx/headless.h"
 #include "gfx/surface.h"
+#include "tests/param_names.h"
 #include "tests/test_files.h"
 #include "tests/work_dir.h"
 
@@ -84,10 +85,13 @@ protected:
 };
 
 struct PlacementCase {
+    const char* name;
     std::string text;
     int x, y, scale;
     int left, top, right, bottom, count;
 };
+
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
 
 class TextPlacementTest : public FontTest, public ::testing::WithParamInterface<PlacementCase> {};
 
@@ -103,30 +107,32 @@ TEST_P(TextPlacementTest, CellsLandWhereTheRuleSays) {
     EXPECT_EQ(p.count, c.count);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rule, TextPlacementTest,
-                         ::testing::Values(
-                             // y snaps to the scale, then one cell down; x is not snapped.
-                             PlacementCase{"\x02", 320, 384, 5, 320, 385, 324, 389, 25},
-                             PlacementCase{"\x02", 7, 7, 2, 7, 8, 8, 9, 4},
-                             PlacementCase{"\x01", 0, 7, 2, 0, 8, 11, 23, 12 * 16},
-                             PlacementCase{"\x01", 3, -1, 1, 3, 0, 8, 7, 48},
-                             PlacementCase{"\x01", 0, 0, 1, 0, 1, 5, 8, 48},
-                             // y / scale truncates toward zero: -7 / 2 is -3, so the cells start at
-                             // row -4 and rows 0..11 show (flooring would end them at row 9).
-                             PlacementCase{"\x01", 0, -7, 2, 0, 0, 11, 11, 12 * 12},
-                             // The loading message: 10 characters from (10, 320) at scale 5.
-                             PlacementCase{std::string(10, kFullBlock), 10, 320, 5, 10, 325, 309,
-                                           364, 300 * 40},
-                             // Code 0 draws nothing and still advances by 6 cells.
-                             PlacementCase{std::string("\0\x02", 2), 0, -1, 1, 6, 0, 6, 0, 1},
-                             PlacementCase{std::string("\0\x02", 2), 0, 2, 3, 18, 3, 20, 5, 9},
-                             // No gap: column 6 of one glyph touches column 1 of the next.
-                             PlacementCase{"\x03\x04", 0, -1, 1, 5, 0, 11, 7, 8 + 4},
-                             // Clipped at the right edge.
-                             PlacementCase{"\x01\x01", 490, -1, 1, 490, 0, 494, 7, 5 * 8},
-                             // The last glyph in the file, its last cell.
-                             PlacementCase{"\xFF", 0, -1, 1, 5, 7, 5, 7, 1},
-                             PlacementCase{"", 10, 10, 1, 1 << 30, 1 << 30, -1, -1, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Rule, TextPlacementTest,
+    ::testing::Values(
+        // y snaps to the scale, then one cell down; x is not snapped.
+        PlacementCase{"LargeScaleSnapsTheRow", "\x02", 320, 384, 5, 320, 385, 324, 389, 25},
+        PlacementCase{"ScaleTwoSnapsTheRow", "\x02", 7, 7, 2, 7, 8, 8, 9, 4},
+        PlacementCase{"WholeGlyphAtScaleTwo", "\x01", 0, 7, 2, 0, 8, 11, 23, 12 * 16},
+        PlacementCase{"AboveTheTopIsClipped", "\x01", 3, -1, 1, 3, 0, 8, 7, 48},
+        PlacementCase{"AtTheTopIsOneRowDown", "\x01", 0, 0, 1, 0, 1, 5, 8, 48},
+        // y / scale truncates toward zero: -7 / 2 is -3, so the cells start at
+        // row -4 and rows 0..11 show (flooring would end them at row 9).
+        PlacementCase{"NegativeRowTruncatesTowardZero", "\x01", 0, -7, 2, 0, 0, 11, 11, 12 * 12},
+        // The loading message: 10 characters from (10, 320) at scale 5.
+        PlacementCase{"TheLoadingMessage", std::string(10, kFullBlock), 10, 320, 5, 10, 325, 309,
+                      364, 300 * 40},
+        // Code 0 draws nothing and still advances by 6 cells.
+        PlacementCase{"CodeZeroAdvances", std::string("\0\x02", 2), 0, -1, 1, 6, 0, 6, 0, 1},
+        PlacementCase{"CodeZeroAdvancesScaled", std::string("\0\x02", 2), 0, 2, 3, 18, 3, 20, 5, 9},
+        // No gap: column 6 of one glyph touches column 1 of the next.
+        PlacementCase{"NoGapBetweenGlyphs", "\x03\x04", 0, -1, 1, 5, 0, 11, 7, 8 + 4},
+        // Clipped at the right edge.
+        PlacementCase{"ClippedAtTheRightEdge", "\x01\x01", 490, -1, 1, 490, 0, 494, 7, 5 * 8},
+        // The last glyph in the file, its last cell.
+        PlacementCase{"LastGlyphsLastCell", "\xFF", 0, -1, 1, 5, 7, 5, 7, 1},
+        PlacementCase{"EmptyTextDrawsNothing", "", 10, 10, 1, 1 << 30, 1 << 30, -1, -1, 0}),
+    ::testing::PrintToStringParamName());
 
 TEST_F(FontTest, ScaleIsClampedToOneThroughTen) {
     writeFont(fontFileText());
@@ -171,10 +177,12 @@ TEST_F(FontTest, MissingFontDrawsNothing) {
 // The first row of glyph 1 from raw file text; the rest of the file is
 // missing, so every later cell stays unlit.
 struct FieldCase {
+    const char* name;
     std::string fileText;
     std::string firstRow;
     std::string secondRow;
 };
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
 
 class FontFieldsTest : public FontTest, public ::testing::WithParamInterface<FieldCase> {};
 
@@ -193,14 +201,17 @@ TEST_P(FontFieldsTest, EachFieldFillsTheNextCell) {
 
 INSTANTIATE_TEST_SUITE_P(
     FileText, FontFieldsTest,
-    ::testing::Values(FieldCase{"-1,0,-1,0,-1,0\n0,0,0,0,0,-1\n", "#.#.#.", ".....#"},
-                      // Line division carries no meaning; blanks, tabs and commas all separate.
-                      FieldCase{"-1 -1\t0\n-1,0\r\n0 0 0 0 0 -1", "##.#..", "....#."},
-                      // A comma ending a line adds an empty field, shifting every later cell
-                      // (without it the rows would read "##...." and ".....#").
-                      FieldCase{"-1,\n-1,0,0,0,0\n0,0,0,0,0,-1\n", "#.#...", "......"},
-                      // Any non-zero field lights its cell; text that is no number reads 0.
-                      FieldCase{"1,5,x,&H1,0,-7\n", "##.#.#", "......"},
-                      FieldCase{"", "......", "......"}));
+    ::testing::Values(
+        FieldCase{"CommasAndLines", "-1,0,-1,0,-1,0\n0,0,0,0,0,-1\n", "#.#.#.", ".....#"},
+        // Line division carries no meaning; blanks, tabs and commas all separate.
+        FieldCase{"AnyBlankOrCommaSeparates", "-1 -1\t0\n-1,0\r\n0 0 0 0 0 -1", "##.#..", "....#."},
+        // A comma ending a line adds an empty field, shifting every later cell
+        // (without it the rows would read "##...." and ".....#").
+        FieldCase{"CommaEndingALineAddsAField", "-1,\n-1,0,0,0,0\n0,0,0,0,0,-1\n", "#.#...",
+                  "......"},
+        // Any non-zero field lights its cell; text that is no number reads 0.
+        FieldCase{"AnyNonZeroLights", "1,5,x,&H1,0,-7\n", "##.#.#", "......"},
+        FieldCase{"EmptyFile", "", "......", "......"}),
+    ::testing::PrintToStringParamName());
 
 }  // namespace

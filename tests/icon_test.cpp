@@ -10,6 +10,7 @@
 
 #include "gfx/headless.h"
 #include "gfx/surface.h"
+#include "tests/param_names.h"
 #include "tests/work_dir.h"
 
 namespace {
@@ -79,6 +80,7 @@ struct ByteCase {
     uint8_t byte;
     bool opaque;
 };
+void PrintTo(const ByteCase& c, std::ostream* os) { *os << "Byte" << numberName(c.byte); }
 
 class IconByteTest : public IconTest, public ::testing::WithParamInterface<ByteCase> {};
 
@@ -96,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Bytes, IconByteTest,
                          ::testing::Values(ByteCase{0, true}, ByteCase{15, true},
                                            ByteCase{16, false}, ByteCase{127, false},
                                            ByteCase{128, true}, ByteCase{200, true},
-                                           ByteCase{255, true}));
+                                           ByteCase{255, true}),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(IconTest, ShortFileEndsInBlack) {
     writeIcon(std::vector<uint8_t>(1000, 9));

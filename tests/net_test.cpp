@@ -10,6 +10,7 @@
 
 #include "actions/download_link.h"
 #include "actions/navigate.h"
+#include "actions/save_folder.h"
 #include "document/page_state.h"
 #include "document/renderer.h"
 #include "gfx/font.h"
@@ -333,6 +334,21 @@ TEST_F(NetTest, DownloadOfNoUsableNameWritesNothingButShowsThePageAgain) {
         EXPECT_EQ(page.links[1].kind, LinkKind::Navigate) << target;
     }
     EXPECT_TRUE(wgetRuns().empty());
+}
+
+// Run where it was started, with no folder of its own, NUVA writes nothing:
+// a download is refused before wget is asked, and the notice says why.
+TEST_F(NetTest, DownloadWithNoFolderToSaveInWritesNothing) {
+    writeFile("here", "$the page\r\n");
+    navigate("here");
+    refuseSaving("no folder of its own");
+    serve("zip bytes");
+    const auto before = std::distance(fs::directory_iterator("."), fs::directory_iterator());
+    downloadFile("http://h/a.zip");
+    refuseSaving("");
+    EXPECT_TRUE(wgetRuns().empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), before);
+    EXPECT_EQ(surfacePixel(5, 330), 7) << "the notice's band";
 }
 
 TEST_F(NetTest, DownloadShowsThePageAgainWhereItWas) {

@@ -70,6 +70,12 @@ struct LoopbackServer {
         if (worker.joinable()) worker.join();
         if (listener >= 0) close(listener);
     }
+    // A body to serve, given while the server runs: under the lock its
+    // thread reads them with.
+    void put(const std::string& path, const std::string& body) {
+        std::lock_guard<std::mutex> hold(lock);
+        bodies[path] = body;
+    }
     std::string url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port) + path;
     }
@@ -168,13 +174,14 @@ protected:
 TEST_F(RealWgetTest, FetchesAPageItsIncludeAndADownload) {
     server.start(true);
     const std::string bytes("\x00\x01\xff binary\r\n", 12);
-    server.bodies["/page"] =
+    const std::string pageText =
         "\"" + server.url("/frag") + "\r\n^get>" + server.url("/files/data.bin") + "\r\n";
-    server.bodies["/frag"] = "fragment text\r\n";
-    server.bodies["/files/data.bin"] = bytes;
+    server.put("/page", pageText);
+    server.put("/frag", "fragment text\r\n");
+    server.put("/files/data.bin", bytes);
 
     navigate(server.url("/page"));
-    EXPECT_EQ(readFile("SYS/VEKT00.VEK"), server.bodies["/page"]);
+    EXPECT_EQ(readFile("SYS/VEKT00.VEK"), pageText);
     EXPECT_EQ(readFile("SYS/VEKT01.VEK"), "fragment text\r\n");
     EXPECT_EQ(page.includes[1].location, server.url("/frag"));
     ASSERT_EQ(page.links[1].kind, LinkKind::Download);
@@ -218,7 +225,7 @@ TEST_F(RealWgetTest, APageThatNeverEndsStopsAtTheBoundAndIsShown) {
 TEST_F(RealWgetTest, ADownloadHasNoSizeBound) {
     server.start(true);
     const std::string big(size_t(kPageSizeLimit) + 4096, 'd');
-    server.bodies["/big.bin"] = big;
+    server.put("/big.bin", big);
     downloadFile(server.url("/big.bin"));
     EXPECT_EQ(fs::file_size("big.bin"), big.size());
 }
@@ -253,7 +260,7 @@ TEST_F(RealDownloadTest, AWholeDownloadIsSavedAsBeforeWithTheSameMessage) {
     server.start(true);
     std::string bytes;
     for (int i = 0; i < 300000; ++i) bytes += char(i * 7);
-    server.bodies["/files/data.bin"] = bytes;
+    server.put("/files/data.bin", bytes);
     downloadFile(server.url("/files/data.bin"));
     EXPECT_EQ(readFile("data.bin"), bytes);
     EXPECT_EQ(downloadMessage(), "Downloading 'data.bin'");

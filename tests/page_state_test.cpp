@@ -1,6 +1,9 @@
-// What the resets of navigation and of a rendering pass clear and keep, how
-// the mouse fields are polled, and what a pass registers in the tables:
-// links, forms and fields, the include cache and the timed refresh.
+// What the reset of a rendering pass clears and keeps, how the wait for a
+// release polls, and what a pass registers in the tables: links, forms and
+// fields, the include cache and the timed refresh. What navigation clears
+// is shown where it happens (NetTest.NavigationEmptiesFieldsAndCancelsTheRefresh,
+// RendererTest.PageColoursCarryOverToLaterPassesOfThePage), and the mouse
+// poll by the clicks that hit or miss (EventLoopTest).
 #include "document/page_state.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +21,7 @@ using namespace rendertest;
 using PageTablesTest = RendererTest;
 
 // Every field of every table entry set to something that is not a reset
-// value, so a test sees exactly what a reset touches.
+// value, so a test sees exactly what the reset touches.
 void fillEverything() {
     clearPageState();
     page.location = "loc";
@@ -35,27 +38,6 @@ void fillEverything() {
             page.fields[f][k] = {20, 21, "value", "name", 4, 5};
     }
     for (int n = 1; n <= kIncludeCount; ++n) page.includes[n].location = "frag";
-}
-
-TEST(PageState, ResetForNavigationClearsThePerPageState) {
-    fillEverything();
-    resetForNavigation();
-    EXPECT_EQ(page.refreshAt, 0);
-    EXPECT_EQ(page.pageTextColour, 7);
-    EXPECT_EQ(page.pageFillColour, 0);
-    EXPECT_EQ(page.scrollRow, 0);
-    for (int n = 1; n <= kIncludeCount; ++n) EXPECT_EQ(page.includes[n].location, "");
-    for (int f = 1; f <= kFormCount; ++f) {
-        for (int k = 1; k <= kFieldsPerForm; ++k) {
-            EXPECT_EQ(page.fields[f][k].value, "");
-            EXPECT_EQ(page.fields[f][k].name, "name");  // the next pass resets it
-        }
-    }
-    // Left for the pass that follows, or kept for the whole run.
-    EXPECT_EQ(page.atEnd, 1);
-    EXPECT_EQ(page.refreshTarget, "t");
-    EXPECT_EQ(page.location, "loc");
-    EXPECT_EQ(page.links[50].kind, LinkKind::Navigate);
 }
 
 TEST(PageState, ResetForPassClearsOnlyTheTableKeysAndRows) {
@@ -84,17 +66,6 @@ TEST(PageState, ResetForPassClearsOnlyTheTableKeysAndRows) {
     EXPECT_EQ(page.refreshAt, 99);
     EXPECT_EQ(page.pageTextColour, 12);
     EXPECT_EQ(page.scrollRow, 32);
-}
-
-TEST(PageState, PollMouseStateStoresPositionAndButtons) {
-    useHeadless();
-    openSurface(495, 430);
-    headlessSetMouse({40, 50, 3, 1});
-    pollMouseState();
-    EXPECT_EQ(page.mouseX, 40);
-    EXPECT_EQ(page.mouseY, 50);
-    EXPECT_EQ(page.mouseButtons, 1);
-    EXPECT_EQ(headlessPollCount(), 1);
 }
 
 TEST(PageState, WaitForReleasePollsUntilTheLeftButtonAloneIsNoLongerDown) {

@@ -179,4 +179,38 @@ TEST_F(ScrollWalkTest, SameAsTheDownKeyFromTheTop) {
     }
 }
 
+// What an earlier page left in the fragment files: an include without a
+// location reads the first free slot's, so a slot taken lower down the page
+// changes the rows above it in every pass after. Each slot holds text of
+// another length, so a wrong slot moves the rows below.
+void seedFragmentFiles() {
+    for (int n = 1; n <= kIncludeCount; ++n)
+        writeFile("SYS/VEKT0" + std::to_string(n) + ".VEK",
+                  rep(n * 25, std::to_string(n) + "left ") + "\n");
+}
+
+TEST_F(ScrollWalkTest, SameAfterAPassTakesAFragmentSlot) {
+    const std::string below = rep(70, "|\n");
+    const std::vector<std::string> pages = {
+        // Taken in the pass at row 32, read at the top from the pass at 48.
+        "\"\n$top\n" + below + "\"frag\n$bottom\n" + below,
+        // Two slots taken by two later passes; the empty includes are read
+        // by every pass, in the window and above it.
+        "\"\n" + rep(20, "|\n") + "\"\n" + below + "\"one\n" + below + "\"two\n" + below,
+        // A location taken before (shown from its own slot) and one again.
+        "\"one\n\"\n" + below + "\"two\n\"one\n\"\n" + below + "\"three\n\"four\n\"five\n" + below,
+    };
+    for (size_t i = 0; i < pages.size(); ++i) {
+        for (int32_t rows : {48, 64, 160, 1000000}) {
+            seedFragmentFiles();
+            const Outcome stepped = stepDown(pages[i], rows);
+            seedFragmentFiles();
+            const Outcome walked = walkDown(pages[i], rows);
+            EXPECT_TRUE(walked.pixels == stepped.pixels) << "page " << i << ", " << rows << " rows";
+            EXPECT_EQ(walked.state, stepped.state) << "page " << i << ", " << rows << " rows";
+            EXPECT_EQ(walked.fetched, stepped.fetched) << "page " << i << ", " << rows << " rows";
+        }
+    }
+}
+
 }  // namespace

@@ -23,6 +23,12 @@ public:
     SmallDisk& operator=(const SmallDisk&) = delete;
 
     bool mounted() const { return mounted_; }
+    // Mounts it again read-only, so that nothing can be written on it even
+    // by root, whom no folder's permissions stop.
+    bool makeReadOnly() {
+        return mounted_ &&
+               ::mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
     // Why the mount was refused.
     const std::string& why() const { return why_; }
 

@@ -14,6 +14,7 @@
 
 #include "app/shared_folder.h"
 #include "document/fetch_files.h"
+#include "tests/ended_by_signal.h"
 #include "tests/test_files.h"
 #include "tests/work_dir.h"
 
@@ -43,7 +44,7 @@ TEST(SuddenExit, ASecondBrowserEndedBySignalRemovesItsSetAndLeavesTheFirst) {
     ASSERT_EQ(takeFetchSet(first), 0);  // a browser running meanwhile
     writeFile("SYS/VEKT00.VEK", "the first browser's page");
     const int status = claimWriteAndTerminate();
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(endedBySignal(status, SIGTERM)) << status;
     for (int number = 0; number <= 4; ++number) EXPECT_FALSE(fs::exists(fetchSetFile(1, number)));
     EXPECT_EQ(readFile("SYS/VEKT00.VEK"), "the first browser's page");
     ::close(first);
@@ -58,7 +59,7 @@ TEST(SuddenExit, ABrowserWithoutASysFolderRemovesItsPrivateFolder) {
     setenv("TMPDIR", (dir.path() / "tmp").c_str(), 1);
     const int status = claimWriteAndTerminate();
     tmp ? setenv("TMPDIR", old.c_str(), 1) : unsetenv("TMPDIR");
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(endedBySignal(status, SIGTERM)) << status;
     EXPECT_TRUE(fs::is_empty(dir.path() / "tmp"));
 }
 

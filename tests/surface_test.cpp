@@ -14,6 +14,7 @@
 #include "gfx/png.h"
 #include "gfx/surface_internal.h"
 #include "read_png.h"
+#include "tests/param_names.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ struct FillCase {
     int x1, y1, x2, y2;
     Rect expected;
 };
+void PrintTo(const FillCase& c, std::ostream* os) { *os << cornersName(c.x1, c.y1, c.x2, c.y2); }
 
 class FillRectangleTest : public SurfaceTest, public ::testing::WithParamInterface<FillCase> {};
 
@@ -76,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Corners, FillRectangleTest,
                                            FillCase{5, 5, 5, 5, {5, 5, 5, 5}},
                                            FillCase{0, 0, 639, 479, {0, 0, 494, 429}},
                                            FillCase{-20, -20, 2, 1, {0, 0, 2, 1}},
-                                           FillCase{490, 420, 600, 500, {490, 420, 494, 429}}));
+                                           FillCase{490, 420, 600, 500, {490, 420, 494, 429}}),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(SurfaceTest, ShapesWhollyOutsideDrawNothing) {
     fillRectangle(-10, -10, -1, -1, 7);
@@ -118,6 +121,7 @@ struct LineCase {
     Rect expected;
     bool none;
 };
+void PrintTo(const LineCase& c, std::ostream* os) { *os << cornersName(c.x1, c.y1, c.x2, c.y2); }
 
 class StraightLineTest : public SurfaceTest, public ::testing::WithParamInterface<LineCase> {};
 
@@ -141,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Clipping, StraightLineTest,
                                            LineCase{100, 7, 100, 3, {100, 3, 100, 7}, false},
                                            LineCase{494, -9, 494, 1000, {494, 0, 494, 429}, false},
                                            LineCase{495, 0, 495, 10, {}, true},
-                                           LineCase{7, 7, 7, 7, {7, 7, 7, 7}, false}));
+                                           LineCase{7, 7, 7, 7, {7, 7, 7, 7}, false}),
+                         ::testing::PrintToStringParamName());
 
 // One pixel per step along the longer axis, both ends included.
 TEST_F(SurfaceTest, SlopedLineTakesOnePixelPerStepAlongItsLongerAxis) {
@@ -174,6 +179,7 @@ struct ColourCase {
     uint8_t stored;
     Rgb shown;
 };
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << "Colour" << numberName(c.colour); }
 
 class ColourTest : public SurfaceTest, public ::testing::WithParamInterface<ColourCase> {};
 
@@ -196,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ColourCase{15, 15, {255, 255, 255}}, ColourCase{271, 15, {255, 255, 255}},
                       ColourCase{16, 16, {0, 0, 0}}, ColourCase{-1, 255, {0, 0, 0}},
                       ColourCase{-250, 6, {170, 85, 0}}, ColourCase{1, 1, {0, 0, 170}},
-                      ColourCase{8, 8, {85, 85, 85}}, ColourCase{12, 12, {255, 85, 85}}));
+                      ColourCase{8, 8, {85, 85, 85}}, ColourCase{12, 12, {255, 85, 85}}),
+    ::testing::PrintToStringParamName());
 
 TEST_F(SurfaceTest, ChangedRowsAreRecordedOnceEach) {
     SurfaceBuffer& s = surfaceBuffer();

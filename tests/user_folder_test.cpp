@@ -181,10 +181,11 @@ TEST(UserFolderPath, FollowsXdgDataHomeThenHome) {
 }
 }  // namespace
 
-// What a full disk, a broken copy or the user left as settings: nothing, an
-// empty or unreadable file are written again; what the user set, even a
-// blank home, is kept; a folder there is the user's to move, and said so.
-TEST_F(UserFolder, SettingsFileIsRepairedOnlyWhenItHoldsNothing) {
+// What a full disk, a broken copy or an empty location left as settings:
+// nothing, an empty or unreadable file, a file naming an empty home (which
+// would open a blank page at every start) are written again; what the user
+// set is kept; a folder there is the user's to move, and said so.
+TEST_F(UserFolder, SettingsFileIsRepairedOnlyWhenItHoldsNoHome) {
     const std::string welcome = std::string(kWelcomePage) + "\r\n";
     const struct {
         const char* name;
@@ -195,7 +196,14 @@ TEST_F(UserFolder, SettingsFileIsRepairedOnlyWhenItHoldsNothing) {
         {"empty", [](const fs::path& s) { writeFile(s, ""); }, "welcome"},
         {"unreadable: a link to nothing",
          [](const fs::path& s) { fs::create_symlink("nowhere/VEK.INI", s); }, "welcome"},
-        {"a blank home", [](const fs::path& s) { writeFile(s, "\r\n"); }, "\r\n"},
+        {"an empty home", [](const fs::path& s) { writeFile(s, "\r\n"); }, "welcome"},
+        {"an empty first field", [](const fs::path& s) { writeFile(s, ",mine.vek\r\n"); },
+         "welcome"},
+        {"an empty quoted home", [](const fs::path& s) { writeFile(s, "\"\"\r\n"); }, "welcome"},
+        {"a home on the second line only",
+         [](const fs::path& s) { writeFile(s, "\r\nmine.vek\r\n"); }, "welcome"},
+        {"a home after blanks", [](const fs::path& s) { writeFile(s, "  mine.vek\r\n"); },
+         "  mine.vek\r\n"},
         {"the user's home", [](const fs::path& s) { writeFile(s, "mine.vek\r\n"); },
          "mine.vek\r\n"},
         {"a folder", [](const fs::path& s) { fs::create_directory(s); }, nullptr},
@@ -243,6 +251,35 @@ TEST_F(UserFolder, NeverWritesThroughASysLink) {
             EXPECT_TRUE(fs::is_empty(elsewhere / "SYS"));
         }
         EXPECT_FALSE(fs::exists(folder / "welcome.vek"));
+    }
+}
+
+// A folder that cannot be made is put down to the nearest folder above it
+// that stands, which is the one to make writable: never to a folder that
+// is not there.
+TEST_F(UserFolder, AnUnwritableFolderIsTheNearestThatStands) {
+    installAssets(assets, "3.0", "new");
+    const fs::path disk = dir.path() / "disk";
+    fs::create_directories(disk);
+    SmallDisk small(disk.string(), "64k");
+    if (!small.mounted()) GTEST_SKIP() << "cannot mount a 64 KiB tmpfs (" << small.why() << ")";
+    fs::create_directories(disk / "share");
+    ASSERT_TRUE(small.makeReadOnly());
+    const struct {
+        const char* folder;  // under the read-only disk
+        const char* named;   // the folder the reader is told to make writable
+    } cases[] = {
+        {"nuva", ""},
+        {"share/nuva", "share"},
+        {".local/share/nuva", ""},
+        {"a/b/c/nuva", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const FolderProblem problem =
+            prepareUserFolder(assets.string(), (disk / c.folder).string());
+        const std::string named = *c.named ? (disk / c.named).string() : disk.string();
+        EXPECT_EQ(problem.todo.rfind("Make " + named + " writable", 0), 0u) << problem.todo;
     }
 }
 

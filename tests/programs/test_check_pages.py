@@ -48,6 +48,10 @@ def run_on_terminal(argv, cwd, timeout=300):
     return out, shown, status
 
 
+# Its page is laid out on one thread for seconds, which ThreadSanitizer
+# makes minutes and has nothing to look at in; the plain run checks it.
+@unittest.skipIf(os.environ.get("NUVA_UNDER_THREAD_SANITIZER"),
+                 "one thread for minutes under ThreadSanitizer")
 class LongCheck(unittest.TestCase):
     @classmethod
     def setUpClass(cls):

@@ -22,7 +22,25 @@ class LayerOrder(unittest.TestCase):
         self.assertEqual(result.stdout, "")
         self.assertEqual(result.returncode, 0)
 
+    def check_tree(self, files, expected):
+        """Runs the check on a tree of `files` ({path: text}); `expected` is
+        the start of the one finding it must print, or None for none."""
+        with tempfile.TemporaryDirectory() as root:
+            for name, text in files.items():
+                os.makedirs(os.path.join(root, os.path.dirname(name)), exist_ok=True)
+                with open(os.path.join(root, name), "w") as f:
+                    f.write(text)
+            result = run_check(root)
+            if expected is None:
+                self.assertEqual((result.returncode, result.stdout), (0, ""))
+            else:
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stdout.count("\n"), 1, result.stdout)
+                self.assertTrue(result.stdout.startswith(expected), result.stdout)
+
     def test_an_include_that_runs_up_is_named_by_file_and_line(self):
+        headers = {"app/browser.h": "", "gfx/surface.h": "", "check/check.h": "",
+                   "actions/notice.h": "", "document/page_state.h": "", "tests/x.h": ""}
         cases = [
             # (file, its text, the finding expected, or None)
             ("base/a.cpp", '#include "base/b.h"\n#include "gfx/surface.h"\n', "base/a.cpp:2: base/ includes gfx/"),
@@ -30,18 +48,42 @@ class LayerOrder(unittest.TestCase):
             ("document/r.cpp", '#include "net/transfer.h"\n#include "gfx/font.h"\n', None),
             ("actions/e.cpp", '  #  include "app/browser.h"\n', "actions/e.cpp:1: actions/ includes app/"),
             ("app/m.cpp", '#include "check/check.h"\n#include <string>\n', None),
+            # Followed as the compiler finds them.
+            ("base/a.cpp", '#include "../app/browser.h"\n', "base/a.cpp:1: base/ includes app/"),
+            ("gfx/a.cpp", '#include "../gfx/../app/browser.h"\n', "gfx/a.cpp:1: gfx/ includes app/"),
+            ("base/a.cpp", '#include <app/browser.h>\n', "base/a.cpp:1: base/ includes app/"),
+            ("base/a.cpp", '#include "../../elsewhere.h"\n', "base/a.cpp:1: includes a file outside"),
+            ("base/a.cpp", '#include "tests/x.h"\n', "base/a.cpp:1: includes tests/, which is no layer"),
+            ("app/m.cpp", '#include "../base/strings.h"\n', None),
+            ("net/n.cpp", '#include <net/if.h>\n#include <sys/socket.h>\n', None),
+            # Siblings leave each other alone.
+            ("actions/e.cpp", '#include "check/check.h"\n', "actions/e.cpp:1: actions/ includes check/, its sibling"),
+            ("check/c.cpp", '#include "../actions/notice.h"\n', "check/c.cpp:1: check/ includes actions/, its sibling"),
         ]
         for name, text, expected in cases:
-            with self.subTest(name=name), tempfile.TemporaryDirectory() as root:
-                os.makedirs(os.path.join(root, os.path.dirname(name)))
-                with open(os.path.join(root, name), "w") as f:
-                    f.write(text)
-                result = run_check(root)
-                if expected is None:
-                    self.assertEqual((result.returncode, result.stdout), (0, ""))
-                else:
-                    self.assertEqual(result.returncode, 1)
-                    self.assertIn(expected, result.stdout)
+            with self.subTest(name=name, text=text):
+                self.check_tree(dict(headers, **{name: text}), expected)
+
+    def test_platform_headers_stay_in_the_back_ends(self):
+        cases = [
+            ("gfx/window_sdl.cpp", "#include <SDL.h>\n#include <SDL_syswm.h>\n", None),
+            ("gfx/keys_sdl.h", "#include <SDL_events.h>\n", None),
+            ("gfx/desktop_x11.cpp", "#include <X11/Xlib.h>\n", None),
+            ("gfx/bus_atk.cpp", "#include <atk/atk.h>\n#include <glib.h>\n#include <gio/gio.h>\n", None),
+            ("a11y/bridge.cpp", "#include <atk-bridge.h>\n#include <dbus/dbus.h>\n#include <X11/Xlib.h>\n", None),
+            ("document/r.cpp", "#include <SDL.h>\n", "document/r.cpp:1: SDL headers"),
+            ("document/r.cpp", '#include "SDL.h"\n', "document/r.cpp:1: SDL headers"),
+            ("gfx/font.cpp", "#include <SDL2/SDL_render.h>\n", "gfx/font.cpp:1: SDL headers"),
+            ("gfx/desktop_x11.cpp", "#include <SDL.h>\n", "gfx/desktop_x11.cpp:1: SDL headers"),
+            ("app/m.cpp", "#include <X11/Xlib.h>\n", "app/m.cpp:1: X11 headers"),
+            ("gfx/window_sdl.cpp", "#include <atk/atk.h>\n", "gfx/window_sdl.cpp:1: ATK/GLib headers"),
+            ("base/w.cpp", "#include <glib-object.h>\n", "base/w.cpp:1: ATK/GLib headers"),
+            ("actions/a.cpp", "#include <gio/gio.h>\n", "actions/a.cpp:1: ATK/GLib headers"),
+            ("net/bus.cpp", "#include <dbus/dbus.h>\n", "net/bus.cpp:1: ATK/GLib headers"),
+        ]
+        for name, text, expected in cases:
+            with self.subTest(name=name, text=text):
+                self.check_tree({name: text}, expected)
 
 
 if __name__ == "__main__":

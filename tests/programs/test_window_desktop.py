@@ -42,7 +42,7 @@ class Desktop(winlib.ProgramTest):
         r.move(*PAGE_MIDDLE)
         r.xvfb.run(["xdotool", "click", "--repeat", str(notches), "--delay", "0", button])
 
-    def own(self, selection, text):
+    def own(self, selection, text, timeout=5):
         """Makes xclip the owner of `selection` holding `text`, and waits
         until the display hands that text out."""
         owner = subprocess.Popen(["xclip", "-quiet", "-selection", selection], env=self.xvfb.env,
@@ -51,12 +51,24 @@ class Desktop(winlib.ProgramTest):
         self._owners.append(owner)
         owner.stdin.write(text.encode())
         owner.stdin.close()
-        winlib.wait_until(lambda: self.read(selection) == text, 5, "xclip to own the " + selection)
+        winlib.wait_until(lambda: self.read(selection, timeout) == text, timeout,
+                          "xclip to own the " + selection)
 
-    def read(self, selection):
+    def read(self, selection, timeout=10):
         done = subprocess.run(["xclip", "-o", "-selection", selection], env=self.xvfb.env,
-                              capture_output=True, timeout=10)
+                              capture_output=True, timeout=max(timeout, 10))
         return done.stdout.decode(errors="replace") if done.returncode == 0 else None
+
+    def copy_back(self, r, expected, what):
+        """Ctrl+C in the box, which comes after the keys before it, and the
+        clipboard then holds `expected`. It is read only once the window has
+        taken the clipboard from the last xclip, which then ends, so that no
+        read asks that xclip, nor takes the clipboard from the window while
+        a paste is under way."""
+        r.key("ctrl+c")
+        owner = self._owners[-1]
+        winlib.wait_until(lambda: owner.poll() is not None, 30, "the window to take the clipboard")
+        winlib.wait_until(lambda: self.read("clipboard") == expected, 10, what)
 
     def open_address_bar(self, r, erase=len("home.vek")):
         r.click(*ADDRESS_BAR)
@@ -139,10 +151,21 @@ class Desktop(winlib.ProgramTest):
         self.own("clipboard", long_text)
         self.open_address_bar(r)
         r.key("ctrl+v")
-        self.own("clipboard", "not yet copied")
-        r.key("ctrl+c")
-        winlib.wait_until(lambda: self.read("clipboard") == long_text, 5, "the pasted text copied back")
+        self.copy_back(r, long_text, "the pasted text copied back")
         self.assertTrue(r.alive())
+
+    def test_a_paste_larger_than_the_box_pastes_what_it_holds(self):
+        # 20 MB: far past what an owner hands over in one piece.
+        huge = "".join("%07d;" % n for n in range(20 * 1024 * 1024 // 8))
+        r = self.start_home()
+        self.own("clipboard", huge, timeout=60)
+        self.open_address_bar(r)
+        r.key("ctrl+v")
+        self.copy_back(r, huge[:65536], "the box's 65536 characters copied back")
+        # Typing past the end adds nothing; the box still holds the same.
+        r.type_text("x")
+        self.own("clipboard", "not yet copied")
+        self.copy_back(r, huge[:65536], "the same 65536 characters after typing")
 
 
 class SilentOwner:

@@ -1,0 +1,111 @@
+"""What Set home and downloads may write: Set home on an empty location
+(Back from the first page) keeps the home and says so in the window; with
+no folder NUVA can use, a download and Set home are refused in the window,
+saying why, and nothing is written where NUVA was started."""
+import os
+import shutil
+
+import pictures
+import test_window_folder as folder
+import winlib
+from test_install import install_tree
+
+BACK, HOME, SET_HOME = (18, 400), (50, 400), (80, 400)
+
+
+def notice_over(page):
+    """A check that a notice stands where the download message does, in
+    black letters on its band, with `page` unchanged above it."""
+    def check(image):
+        page_above = not pictures.differences(image, page, region=(0, 0, 494, 311), limit=1)
+        band = image.pixel(5, 330) == pictures.PALETTE[7]
+        text = any(image.pixel(x, y) == pictures.PALETTE[0]
+                   for x in range(10, 170) for y in range(322, 338))
+        return page_above and band and text
+    return check
+
+
+class SetHomeOnAnEmptyLocation(winlib.ProgramTest):
+    def test_home_is_kept_in_the_window_and_in_the_settings(self):
+        pages = folder.HOME_PAGES
+        home = winlib.shot(self.workdir(pages), ["home.vek"])
+        work = self.workdir(pages, ini="home.vek")
+        settings = os.path.join(work, "SYS", "VEK.INI")
+        r = self.start(cwd=work)
+        folder.own_window(r)
+        r.wait_screen(pictures.matches(home), timeout=10, what="the home page")
+        # The first page has nothing to go back to: Back empties the page
+        # and the address bar.
+        r.click(*BACK)
+        blank = r.wait_screen(lambda image: pictures.differences(image, home, limit=1),
+                              timeout=10, what="the empty location")
+        blank = winlib.wait_until(lambda: blank if r.screenshot().rgb == blank.rgb else None, 1,
+                                  "the empty location drawn")
+        r.click(*SET_HOME)
+        r.wait_screen(notice_over(blank), timeout=10, what="a notice under the empty page")
+        with open(settings, "rb") as f:
+            self.assertEqual(f.read(), b"home.vek\r\n")
+        r.click(*HOME)
+        r.wait_screen(pictures.matches(home), timeout=10, what="Home going to the old home")
+        r.hold_key("Escape")
+        self.assertEqual(r.wait_exit(5), 0)
+
+        # And the next start opens the home, not a blank page.
+        again = self.start(cwd=work)
+        folder.own_window(again)
+        again.wait_screen(pictures.matches(home), timeout=10, what="the home page again")
+        self.assertEqual(os.listdir(os.path.join(work, "SYS")).count("VEK.INI"), 1)
+
+
+class NoFolderToSaveIn(winlib.ProgramTest):
+    """The installed nuva, started in an empty folder, with a file where its
+    own folder would be made."""
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.stage, cls.prefix = install_tree()
+        cls.assets = os.path.join(cls.prefix, "share", "nuva")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.stage, ignore_errors=True)
+        super().tearDownClass()
+
+    fresh = folder.BrokenFolder.fresh
+    run_broken = folder.BrokenFolder.run_broken
+
+    def test_download_and_set_home_are_refused(self):
+        blocked = os.path.join(self.fresh(), "blocked")
+        with open(blocked, "w") as f:
+            f.write("a file where a folder would be made")
+        server = folder.Server({"file.txt": "a file to download\n"})
+        self.addCleanup(server.stop)
+        pages = self.fresh()
+        with open(os.path.join(pages, "links.vek"), "w") as f:
+            f.write("$a page with a download\n|\n^get the file>%s\n" % server.url("file.txt"))
+
+        def download_and_set_home(r, problem_page, shot):
+            location = os.path.join(pages, "links.vek")
+            r.click(*folder.ADDRESS_BAR)
+            r.key(*["BackSpace"] * len(problem_page))
+            r.type_text(location)
+            r.click(*folder.GO, hold=0.1)
+            links = r.wait_screen(pictures.matches(shot(location)), timeout=10,
+                                  what="the page with a download link")
+            r.click(8, 12)
+            r.wait_screen(notice_over(links), timeout=10, what="the download refused")
+            # Go draws the page again, without the notice.
+            r.click(*folder.GO, hold=0.1)
+            r.wait_screen(pictures.matches(links), timeout=10, what="the page drawn again")
+            r.click(*SET_HOME)
+            r.wait_screen(notice_over(links), timeout=10, what="Set home refused")
+        # run_broken checks that nothing was written where nuva was started.
+        text = self.run_broken(blocked, blocked, download_and_set_home)
+        self.assertIn("neither a home page nor a download can be saved", text)
+        with open(blocked) as f:
+            self.assertEqual(f.read(), "a file where a folder would be made")
+        self.assertEqual(os.listdir(pages), ["links.vek"])
+
+
+if __name__ == "__main__":
+    winlib.main()
