@@ -35,6 +35,29 @@ std::string locationAndDetail(const std::string& location, const std::string& de
     return "..." + rightChars(location, room - 3) + suffix;
 }
 
+void showAddress() {
+    const IntRect interior = inset(kAddressBar.outline, 1);
+    fillBox(interior, 7);
+    drawText(rightChars(page.addressText, kAddressBarChars), 0, int(interior.left + 1),
+             int(interior.top), 1);
+}
+
+// Fetches a remote page into its file while "Loading..." shows.
+TransferResult fetchRemotePage() {
+    if (!isRemote(page.location)) return {};
+    fillBox(kPageWindow, 7);
+    drawText("Loading...", 0, kMessageLeft, kMessageTop, 5);
+    return runDownloader(fetchedPageFile(), page.location, TransferKind::Page);
+}
+
+// Over the page just drawn, the notice of why it could not be had.
+void noticeFailure(const std::string& location, const TransferResult& fetched) {
+    const TransferResult failure =
+        failuresShown ? pageFailure(location, fetched) : TransferResult{};
+    if (failure.words.empty()) return;
+    showNotice("Cannot open: " + failure.words, locationAndDetail(location, failure.detail));
+}
+
 }  // namespace
 
 void showPageFailures(bool shown) { failuresShown = shown; }
@@ -45,24 +68,24 @@ void navigate(std::string location) {
     std::string oldLocation = page.location;
     page.location = location;
     page.addressText = location;
-
-    const IntRect interior = inset(kAddressBar.outline, 1);
-    fillBox(interior, 7);
-    drawText(rightChars(page.addressText, kAddressBarChars), 0, int(interior.left + 1),
-             int(interior.top), 1);
-
+    showAddress();
     page.previousLocation = oldLocation;
     resetForNavigation();
-
-    TransferResult fetched;
-    if (isRemote(page.location)) {
-        fillBox(kPageWindow, 7);
-        drawText("Loading...", 0, kMessageLeft, kMessageTop, 5);
-        fetched = runDownloader(fetchedPageFile(), page.location, TransferKind::Page);
-    }
-    const TransferResult failure =
-        failuresShown ? pageFailure(location, fetched) : TransferResult{};
+    const TransferResult fetched = fetchRemotePage();
     renderPage();
-    if (failure.words.empty()) return;
-    showNotice("Cannot open: " + failure.words, locationAndDetail(location, failure.detail));
+    noticeFailure(location, fetched);
+}
+
+void reloadPage() {
+    const int32_t row = page.scrollRow;
+    page.addressText = page.location;
+    showAddress();
+    // The reset empties the fragment cache, so the fragments are fetched
+    // again with the page.
+    resetForNavigation();
+    page.scrollRow = row;
+    const TransferResult fetched = fetchRemotePage();
+    // A page that now ends above the row shows an empty window.
+    renderPageAgain();
+    noticeFailure(page.location, fetched);
 }

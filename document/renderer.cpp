@@ -15,6 +15,8 @@
 
 namespace {
 
+uint64_t passCount = 0;
+
 // Clears what lies below the end of a page that ends inside the window,
 // and with `emptyAbove` the whole window when the page ends above it.
 void finishPass(const PassLayout& pass, bool endOfFile, bool emptyAbove) {
@@ -35,6 +37,7 @@ void readAndCarryOut(FileHandle& file, PassLayout& pass, std::string& line) {
 }
 
 void renderPass(bool emptyAbove) {
+    ++passCount;
     FileHandle file;
     openFile(file, pageFileName(), FileMode::Input);
     resetForPass();
@@ -52,11 +55,14 @@ void renderPass(bool emptyAbove) {
 
 std::string pageFileName() { return isRemote(page.location) ? fetchedPageFile() : page.location; }
 
+uint64_t passesDrawn() { return passCount; }
+
 void renderPage() { renderPass(false); }
 
 void renderPageAgain() { renderPass(true); }
 
 void renderPageFrom(const PassResume& from) {
+    ++passCount;
     FileHandle file;
     openFile(file, pageFileName(), FileMode::Input);
     seekLine(file, from.nextLine);
