@@ -20,6 +20,8 @@
 #include "base/sudden_exit.h"
 #include "document/geometry.h"
 #include "document/renderer.h"
+#include "gfx/access.h"
+#include "gfx/cp437.h"
 #include "gfx/font.h"
 #include "net/transfer.h"
 
@@ -167,7 +169,9 @@ void downloadFile(const std::string& target) {
     // the target's own last segment when no name is usable at all.
     fillBox(kPageWindow, 7);
     const std::string shown = name.empty() ? lastSegment(target) : name;
-    drawText("Downloading '" + shown + "'", 0, kMessageLeft, kMessageTop, 2);
+    const std::string message = "Downloading '" + shown + "'";
+    drawText(message, 0, kMessageLeft, kMessageTop, 2);
+    publishAccessStatus(utf8FromCp437(message));
     const std::string failure = name.empty() ? "no file name" : saveDownload(target, name);
     renderPage();
     if (!failure.empty()) showNotice("Download failed: " + failure);

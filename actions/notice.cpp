@@ -4,6 +4,8 @@
 
 #include "base/strings.h"
 #include "document/geometry.h"
+#include "gfx/access.h"
+#include "gfx/cp437.h"
 #include "gfx/font.h"
 
 namespace {
@@ -15,11 +17,17 @@ void showNotice(const std::string& headline, const std::string& detail) {
     const int64_t width = kPageWindow.right - kMessageLeft;
     const int64_t bottom = detail.empty() ? kMessageTop + kLineHeight - 1 : kPageWindow.bottom;
     fillBox({kPageWindow.left, kMessageTop, kPageWindow.right, bottom}, 7);
-    drawText(leftChars(headline, int(width / 12)), 0, kMessageLeft, kMessageTop, 2);
-    if (detail.empty()) return;
+    const std::string shownHeadline = leftChars(headline, int(width / 12));
+    drawText(shownHeadline, 0, kMessageLeft, kMessageTop, 2);
+    // A screen reader is told what the reader sees.
+    if (detail.empty()) {
+        publishAccessStatus(utf8FromCp437(shownHeadline));
+        return;
+    }
     // A detail too long for the large letters within the page window goes in
     // small ones, so that nothing is drawn over the frame or the scroll buttons.
     const bool large = int64_t(detail.size()) * 12 <= width;
-    drawText(leftChars(detail, int(width / 6)), 0, kMessageLeft, kMessageTop + kLineHeight,
-             large ? 2 : 1);
+    const std::string shownDetail = leftChars(detail, int(width / 6));
+    drawText(shownDetail, 0, kMessageLeft, kMessageTop + kLineHeight, large ? 2 : 1);
+    publishAccessStatus(utf8FromCp437(shownHeadline + "\n" + shownDetail));
 }

@@ -10,6 +10,7 @@
 #include "actions/forms.h"
 #include "actions/navigate.h"
 #include "actions/notice.h"
+#include "app/access_view.h"
 #include "app/browser.h"
 #include "app/settings.h"
 #include "app/window_layout.h"
@@ -221,6 +222,7 @@ void runEventLoop() {
         if (isKeyDown(kEscapeScanCode)) return;
         followPageFile();
         redrawChangedPage();
+        publishShownPage();
         const int wait = idleWait(keyWasRead);
         if (wait != 0) waitForInput(wait);
     }

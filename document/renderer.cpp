@@ -12,6 +12,7 @@
 #include "document/pass_notes.h"
 #include "document/records.h"
 #include "document/renderer_internal.h"
+#include "gfx/access.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ void readAndCarryOut(FileHandle& file, PassLayout& pass, std::string& line) {
 }
 
 void renderPass(bool emptyAbove) {
+    publishAccessStatus("");  // the page comes back over any message
     FileHandle file;
     openFile(file, pageFileName(), FileMode::Input);
     resetForPass();
@@ -57,6 +59,7 @@ void renderPage() { renderPass(false); }
 void renderPageAgain() { renderPass(true); }
 
 void renderPageFrom(const PassResume& from) {
+    publishAccessStatus("");
     FileHandle file;
     openFile(file, pageFileName(), FileMode::Input);
     seekLine(file, from.nextLine);

@@ -81,5 +81,9 @@ void drawText(const std::string& text, int32_t colour, int x, int y, int scale) 
         }
     }
     const int64_t top = (yCells + 1) * scale, bottom = (yCells + kGlyphRows + 1) * scale - 1;
+    if (!s.glyphs.empty())
+        for (size_t i = 0; i < text.size(); ++i)
+            noteGlyph(s, int64_t(x) + int64_t(6) * scale * int64_t(i), top, scale,
+                      uint8_t(text[i]));
     if (bottom >= 0 && top < s.height) markRowsDirty(s, int(top), int(bottom));
 }

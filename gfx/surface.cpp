@@ -104,6 +104,7 @@ void openSurface(int width, int height) {
         s.width = width;
         s.height = height;
         s.pixels.assign(size_t(width) * height, 0);
+        resetShownText(s);
         s.dirtyTop = 0;
         s.dirtyBottom = height - 1;
     }
@@ -114,6 +115,7 @@ void openSurface(int width, int height) {
         std::lock_guard<std::mutex> guard(s.lock);
         s.width = s.height = 0;
         s.pixels.clear();
+        resetShownText(s);
         s.dirtyTop = 0;
         s.dirtyBottom = -1;
     }
@@ -156,6 +158,7 @@ void fillRectangle(int x1, int y1, int x2, int y2, int32_t colour) {
     SurfaceBuffer& s = surfaceBuffer();
     std::lock_guard<std::mutex> guard(s.lock);
     fillClipped(s, x1, y1, x2, y2, uint8_t(colour));
+    forgetShownText(s, x1, y1, x2, y2);
 }
 
 uint8_t surfacePixel(int x, int y) {

@@ -22,6 +22,9 @@ struct SurfaceBuffer {
     int width = 0, height = 0;           // 0 x 0 until opened, or when opening failed
     std::vector<uint8_t> pixels;         // width * height colour numbers, row by row
     int dirtyTop = 0, dirtyBottom = -1;  // rows changed since the last takeDirtyRows
+    // While a screen reader's side runs (gfx/shown_text.cpp): per pixel, the
+    // glyph whose cell starts there, as scale * 256 + byte; 0 for none.
+    std::vector<uint16_t> glyphs;
 };
 SurfaceBuffer& surfaceBuffer();
 
@@ -39,6 +42,21 @@ inline void putPixel(SurfaceBuffer& s, int x, int y, uint8_t colour) {
 void fillClipped(SurfaceBuffer& s, int x1, int y1, int x2, int y2, uint8_t colour);
 // With the lock held: records rows top..bottom as changed, clipped.
 void markRowsDirty(SurfaceBuffer& s, int top, int bottom);
+
+// The characters drawn, kept for a screen reader (gfx/shown_text.cpp).
+// Switched on before the surface opens; off, the calls below do nothing.
+void recordShownText(bool on);
+// With the lock held: sizes the record to the surface, empty.
+void resetShownText(SurfaceBuffer& s);
+// With the lock held: a glyph's cell drawn with its top-left pixel here.
+void noteGlyph(SurfaceBuffer& s, int64_t x, int64_t y, int scale, uint8_t byte);
+// With the lock held: a fill covered the glyphs that start in the box.
+void forgetShownText(SurfaceBuffer& s, int x1, int y1, int x2, int y2);
+
+// A click at a surface point, queued like input: the next pollMouse shows
+// the left button down there and the one after shows it up, whatever the
+// pointer does meanwhile. A screen reader's "click" arrives this way.
+void queueClick(int x, int y);
 
 // Appends a key to the 15-entry queue, dropping the oldest when full.
 void queueKey(const std::string& key);
