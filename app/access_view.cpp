@@ -64,9 +64,10 @@ void addForms(std::vector<AccessElement>& out) {
     }
 }
 
-// Row by row, left to right, as a reader reads the page.
+// Row by row, left to right, as a reader reads the page. A field's box
+// starts a pixel above its row; every box ends on its row's last line.
 bool readsBefore(const AccessElement& a, const AccessElement& b) {
-    return a.top / kRowHeight != b.top / kRowHeight ? a.top < b.top : a.left < b.left;
+    return a.bottom != b.bottom ? a.bottom < b.bottom : a.left < b.left;
 }
 
 void addControl(std::vector<AccessElement>& out, AccessRole role, const char* name,

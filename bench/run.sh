@@ -9,3 +9,6 @@ sh "$here/shot_instructions.sh" "$build"
 if [ -f "$here/window_bench.py" ]; then
     python3 "$here/window_bench.py" "$build"
 fi
+if [ -f "$here/access_bench.py" ]; then
+    python3 "$here/access_bench.py" "$build"
+fi
