@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "document/focus.h"
 #include "document/geometry.h"
 #include "document/page_state.h"
 #include "gfx/access.h"
@@ -12,70 +13,70 @@
 
 namespace {
 
-// An element drawn in `box`, clicked at the middle of the rectangle a click
-// must fall strictly inside. A page element is cut at the page window's
-// right edge, as the window shows it: a long label reaches far past it.
-AccessElement element(AccessRole role, IntRect box, IntRect hit, bool onPage) {
+// An element drawn in `box`, clicked in its middle, which lies strictly
+// inside the rectangle a click must hit. A page element is cut at the page
+// window's right edge, as the window shows it and takes clicks on it.
+AccessElement element(AccessRole role, IntRect box, bool onPage) {
     if (onPage) box.right = std::min<int64_t>(box.right, kRightEdge);
-    if (onPage) hit.right = std::min<int64_t>(hit.right, kRightEdge);
     AccessElement e;
     e.role = role;
     e.left = int(box.left);
     e.top = int(box.top);
     e.right = int(box.right);
     e.bottom = int(box.bottom);
-    e.clickX = int((hit.left + hit.right) / 2);
-    e.clickY = int((hit.top + hit.bottom) / 2);
+    e.clickX = int((box.left + box.right) / 2);
+    e.clickY = int((box.top + box.bottom) / 2);
     return e;
 }
 
-void addLinks(std::vector<AccessElement>& out) {
-    for (int i = 1; i <= kLinkCount; ++i) {
-        const LinkEntry& link = page.links[i];
-        if (link.kind == LinkKind::None) continue;
-        const IntRect box = elementBox(link.x, link.row, kCellWidth * int64_t(link.length));
-        const bool download = link.kind == LinkKind::Download;
+// A link is named by its label as the window shows it.
+std::string shownLabel(const AccessElement& e) {
+    const std::vector<std::string> rows = shownRows(e.left, e.top, e.right, e.bottom);
+    return rows.empty() ? std::string() : rows[0];
+}
+
+AccessElement pageElement(const FocusElement& f) {
+    switch (f.kind) {
+    case FocusKind::Link:
+    case FocusKind::Download: {
         AccessElement e =
-            element(download ? AccessRole::DownloadLink : AccessRole::Link, box, box, true);
-        // Named by its label as the window shows it.
-        const std::vector<std::string> rows = shownRows(e.left, e.top, e.right, e.bottom);
-        e.name = rows.empty() ? std::string() : rows[0];
-        out.push_back(e);
+            element(f.kind == FocusKind::Link ? AccessRole::Link : AccessRole::DownloadLink, f.box,
+                    true);
+        e.name = shownLabel(e);
+        return e;
     }
-}
-
-void addForms(std::vector<AccessElement>& out) {
-    for (int f = 1; f <= kFormCount; ++f) {
-        for (int j = 1; j <= kFieldsPerForm; ++j) {
-            const FieldEntry& field = page.fields[f][j];
-            if (field.row == 0) continue;
-            AccessElement e = element(AccessRole::Field, fieldBox(field.x, field.row),
-                                      fieldHitArea(field.x, field.row), true);
-            e.name = utf8FromCp437(field.name);
-            e.text = utf8FromCp437(field.value);
-            out.push_back(e);
-        }
-        const FormEntry& form = page.forms[f];
-        if (form.row == 0) continue;
-        const IntRect box = elementBox(form.x, form.row, kSubmitWidth);
-        AccessElement e = element(AccessRole::Submit, box, box, true);
+    case FocusKind::Field: {
+        AccessElement e = element(AccessRole::Field, f.box, true);
+        const FieldEntry& field = page.fields[f.index][f.field];
+        e.name = utf8FromCp437(field.name);
+        e.text = utf8FromCp437(field.value);
+        return e;
+    }
+    default: {
+        AccessElement e = element(AccessRole::Submit, f.box, true);
         e.name = "Submit";
-        out.push_back(e);
+        return e;
+    }
     }
 }
 
-// Row by row, left to right, as a reader reads the page. A field's box
-// starts a pixel above its row; every box ends on its row's last line.
-bool readsBefore(const AccessElement& a, const AccessElement& b) {
-    return a.bottom != b.bottom ? a.bottom < b.bottom : a.left < b.left;
+const char* controlName(FocusKind kind) {
+    switch (kind) {
+    case FocusKind::Back: return "Back";
+    case FocusKind::Home: return "Home";
+    case FocusKind::SetHome: return "Set home";
+    case FocusKind::AddressBar: return "Address";
+    default: return "Go";
+    }
 }
 
-void addControl(std::vector<AccessElement>& out, AccessRole role, const char* name,
-                const Control& control, bool enabled) {
-    AccessElement e = element(role, control.outline, control.hit, false);
+// The scroll buttons, which Tab does not reach, act only where there is
+// more of the page to show.
+AccessElement scrollButton(const char* name, const Control& control, bool enabled) {
+    AccessElement e = element(AccessRole::Button, control.outline, false);
     e.name = name;
     e.enabled = enabled;
-    out.push_back(e);
+    return e;
 }
 
 }  // namespace
@@ -87,17 +88,20 @@ void publishShownPage() {
     view.rows = shownRows(kPageWindow.left, kPageWindow.top, kPageWindow.right, kWindowBottom);
     view.page = navigationCount();
     view.scrollRow = page.scrollRow;
-    addLinks(view.elements);
-    addForms(view.elements);
-    std::stable_sort(view.elements.begin(), view.elements.end(), readsBefore);
-    std::vector<AccessElement>& out = view.elements;
-    addControl(out, AccessRole::Button, "Back", kBackButton, true);
-    addControl(out, AccessRole::Button, "Home", kHomeButton, true);
-    addControl(out, AccessRole::Button, "Set home", kSetHomeButton, true);
-    addControl(out, AccessRole::AddressBar, "Address", kAddressBar, true);
-    out.back().text = utf8FromCp437(page.addressText);
-    addControl(out, AccessRole::Button, "Go", kGoButton, true);
-    addControl(out, AccessRole::Button, "Scroll up", kScrollUp, page.scrollRow > 0);
-    addControl(out, AccessRole::Button, "Scroll down", kScrollDown, page.atEnd == 0);
+    // What Tab goes through: the page's elements on screen in reading
+    // order, then the controls.
+    for (const FocusElement& f : focusOrder()) {
+        AccessElement e =
+            isPageElement(f.kind) ? pageElement(f) : element(AccessRole::Button, f.box, false);
+        if (f.kind == FocusKind::AddressBar) {
+            e.role = AccessRole::AddressBar;
+            e.text = utf8FromCp437(page.addressText);
+        }
+        if (!isPageElement(f.kind)) e.name = controlName(f.kind);
+        e.focused = hasFocus(f);
+        view.elements.push_back(e);
+    }
+    view.elements.push_back(scrollButton("Scroll up", kScrollUp, page.scrollRow > 0));
+    view.elements.push_back(scrollButton("Scroll down", kScrollDown, page.atEnd == 0));
     publishAccessView(std::move(view));
 }

@@ -22,6 +22,7 @@ void resetForNavigation() {
         for (int k = 1; k <= kFieldsPerForm; ++k) page.fields[f][k].value.clear();
     }
     page.scrollRow = 0;
+    page.focus = Focus();
 }
 
 void resetForPass() {

@@ -16,6 +16,8 @@
 
 namespace {
 
+uint64_t passCount = 0;
+
 // Clears what lies below the end of a page that ends inside the window,
 // and with `emptyAbove` the whole window when the page ends above it.
 void finishPass(const PassLayout& pass, bool endOfFile, bool emptyAbove) {
@@ -36,6 +38,7 @@ void readAndCarryOut(FileHandle& file, PassLayout& pass, std::string& line) {
 }
 
 void renderPass(bool emptyAbove) {
+    ++passCount;
     publishAccessStatus("");  // the page comes back over any message
     FileHandle file;
     openFile(file, pageFileName(), FileMode::Input);
@@ -54,11 +57,14 @@ void renderPass(bool emptyAbove) {
 
 std::string pageFileName() { return isRemote(page.location) ? fetchedPageFile() : page.location; }
 
+uint64_t passesDrawn() { return passCount; }
+
 void renderPage() { renderPass(false); }
 
 void renderPageAgain() { renderPass(true); }
 
 void renderPageFrom(const PassResume& from) {
+    ++passCount;
     publishAccessStatus("");
     FileHandle file;
     openFile(file, pageFileName(), FileMode::Input);

@@ -24,3 +24,9 @@ struct ScrollWalk {
 // last position and one window of records a position: each position's pass
 // is taken up where the layout reaches that position's first row.
 void walkScrollPositions(int32_t first, int32_t last, const ScrollWalk& walk);
+
+// The scroll position the Down key stops at from page.scrollRow: the first
+// position after it, a scroll step apart, whose pass reaches the end of
+// the page. Found with one layout of the page that draws nothing; returns
+// page.scrollRow when there is no such position.
+int32_t lastScrollPosition();

@@ -9,13 +9,13 @@
 #include <deque>
 #include <string>
 
+#include "gfx/keys.h"
 #include "gfx/surface.h"
 #include "gfx/surface_internal.h"
 
 namespace {
 
 const size_t kKeyQueueSize = 15;
-constexpr int kEscapeScanCode = 1;
 // Set by every press of Escape: the reader asks to stop the transfers
 // under way. Atomic, because a transfer's wait reads it every few
 // milliseconds.

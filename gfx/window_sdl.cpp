@@ -28,6 +28,7 @@
 #include "gfx/console_keys.h"
 #include "gfx/cp437.h"
 #include "gfx/desktop_x11.h"
+#include "gfx/keys.h"
 #include "gfx/keys_sdl.h"
 #include "gfx/palette.h"
 #include "gfx/surface_internal.h"
@@ -37,9 +38,6 @@
 namespace {
 
 const int kRefreshMs = 10;
-const std::string kCloseRequest =
-    "\xff"
-    "k";
 
 // ---------------------------------------------------------------- the window
 
@@ -79,7 +77,7 @@ int buttonBit(Uint8 button) {
 
 void windowEvent(WindowState& w, const SDL_WindowEvent& e) {
     switch (e.event) {
-    case SDL_WINDOWEVENT_CLOSE: queueKey(kCloseRequest); return;
+    case SDL_WINDOWEVENT_CLOSE: queueKey(kCloseRequestKey); return;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
@@ -105,7 +103,7 @@ void windowEvent(WindowState& w, const SDL_WindowEvent& e) {
 
 void handleEvent(WindowState& w, const SDL_Event& e) {
     switch (e.type) {
-    case SDL_QUIT: queueKey(kCloseRequest); break;
+    case SDL_QUIT: queueKey(kCloseRequestKey); break;
     case SDL_WINDOWEVENT: windowEvent(w, e.window); break;
     // X delivers keys to the window under the pointer when the focus is on
     // the root window; only the active window takes keys.
@@ -129,9 +127,12 @@ void handleEvent(WindowState& w, const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP:
         w.x = e.button.x;
         w.y = e.button.y;
-        if (e.type == SDL_MOUSEBUTTONDOWN)
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
             w.buttons |= buttonBit(e.button.button);
-        else
+            // The back side button goes back as Alt+Left does, through the
+            // key queue, so that it waits its turn behind typed keys.
+            if (e.button.button == SDL_BUTTON_X1 && w.focused) queueKey(kAltLeftKey);
+        } else
             w.buttons &= ~buttonBit(e.button.button);
         publishMouse(w);
         break;

@@ -16,6 +16,7 @@
 #include "base/process.h"
 #include "base/sudden_exit.h"
 #include "base/textfile.h"
+#include "base/timer.h"
 #include "base/version.h"
 
 namespace {
@@ -118,6 +119,7 @@ void leaveEmpty(const std::string& outputName) {
 }
 
 bool lastTransferStopped = false;
+double lastEnd = -1e9;  // monotonicSeconds when the latest transfer ended
 StopQuery stopQuery = nullptr;
 
 bool stopAsked() { return stopQuery && stopQuery(); }
@@ -165,8 +167,9 @@ void observeTransfers(TransferObserver observer, const std::string& logPath) {
     transferLog = logPath;
 }
 
-TransferOutcome runDownloader(const std::string& outputName, const std::string& location,
-                              TransferKind kind) {
+namespace {
+TransferOutcome transfer(const std::string& outputName, const std::string& location,
+                         TransferKind kind) {
     lastTransferStopped = false;
     // An argument ends at its first NUL, so wget would fetch another
     // location, or write another file, than the one asked for. Nothing runs
@@ -199,6 +202,16 @@ TransferOutcome runDownloader(const std::string& outputName, const std::string& 
     if (transferObserver) transferObserver(outputName, location, status);
     return outcomeOf(status, outputName);
 }
+}  // namespace
+
+TransferOutcome runDownloader(const std::string& outputName, const std::string& location,
+                              TransferKind kind) {
+    const TransferOutcome outcome = transfer(outputName, location, kind);
+    lastEnd = monotonicSeconds();
+    return outcome;
+}
+
+double lastTransferEnd() { return lastEnd; }
 
 int probeLocation(const std::string& location, const std::string& logFile) {
     ProgramRun run;

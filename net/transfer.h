@@ -36,6 +36,9 @@ TransferOutcome runDownloader(const std::string& outputName, const std::string& 
 // Whether the latest runDownloader was stopped, or kept from starting, by a
 // stop the reader asked for.
 bool transferStopped();
+// When the latest runDownloader returned, on the monotonic clock
+// (base/timer.h); long ago when none ran.
+double lastTransferEnd();
 
 // Asks whether the reader wants the transfers stopped; while set, a wget
 // under way is watched with it and ended as soon as it answers true. The

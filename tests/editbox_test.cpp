@@ -67,7 +67,7 @@ TEST_F(EditBoxTest, EnterFirstReturnsTheTextWithoutPollingTheMouse) {
 }
 
 TEST_F(EditBoxTest, AppendsPrintableBytesAndBackspaceRemovesFromTheEnd) {
-    const std::string typed = "xy\bz\t\x1b\x7f\xe9!";
+    const std::string typed = "xy\bz\x1b\x01\xe9!";
     std::vector<Poll> polls;
     for (char c : typed) polls.push_back({kUp, std::string(1, c)});
     polls.push_back({kUp, ""});

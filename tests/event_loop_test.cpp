@@ -213,15 +213,17 @@ TEST_F(EventLoopTest, AddressEditEndedOnGoNavigatesInTheNextPass) {
     EXPECT_EQ(page.addressText, "typed.vek");
 }
 
-TEST_F(EventLoopTest, EnterEndsAnEditWithoutActingOnThePointer) {
+TEST_F(EventLoopTest, EnterInTheAddressBarOpensTheLocationAndIgnoresThePointer) {
     writeFile("a.vek", "$A\n");
     writeFile("b.vek", "$B\n");
+    writeFile("b.vekq", "$Q\n");
     navigate("a.vek");
     navigate("b.vek");
-    // Enter while the pointer rests on back, button up: back needs a click.
+    // Enter while the pointer rests on back, button up: the typed location
+    // opens as Go would open it, and back, which needs a click, is not hit.
     run({press(kAddressX, kAddressY), typing(kBackX, kBackY, 0, "q\r"), kRelease});
-    EXPECT_EQ(page.location, "b.vek");
-    EXPECT_EQ(page.addressText, "b.vekq");
+    EXPECT_EQ(page.location, "b.vekq");
+    EXPECT_EQ(page.previousLocation, "b.vek");
 }
 
 TEST_F(EventLoopTest, FieldOfAFormWhoseButtonIsOffScreenCannotBeEdited) {

@@ -211,6 +211,26 @@ class Access(winlib.ProgramTest):
         self.assertIsNotNone(client("click", "Back", "push button"))
         self.tree_where(lambda t: document(t)["text"] == DEMO_HOME_TEXT, "the home page again")
 
+    def test_tab_moves_the_focus_and_tells_it(self):
+        r, _ = self.start_demo()
+        self.tree_where(lambda t: len(document(t)["children"]) == 6, "the demo's links")
+        listener = self.listen()
+        focused = lambda name, on: lambda e: (  # noqa: E731
+            e["type"] == "object:state-changed:focused" and e["name"] == name and e["detail1"] == on)
+        r.key("Tab")
+        listener.wait_for(focused("Text, wrapping and colours", 1), "focus on the first link")
+        r.key("Tab")
+        listener.wait_for(focused("Links, rules and characters", 1), "focus on the second link")
+        listener.wait_for(focused("Text, wrapping and colours", 0), "the first link losing it")
+        tree = client("tree")
+        self.assertEqual(["Links, rules and characters"],
+                         [n["name"] for n in walk(tree) if n["focused"]])
+        # Past the page's last element: the controls, in Tab's order.
+        r.key(*["Tab"] * 5)
+        listener.wait_for(focused("Back", 1), "focus on Back")
+        r.key("shift+Tab")
+        listener.wait_for(focused("Download notes.txt", 1), "Shift+Tab back to the last link")
+
     def test_field_action_opens_it_for_typing(self):
         r, _ = self.start_demo()
         self.tree_where(lambda t: len(document(t)["children"]) == 6, "the demo's links")
