@@ -177,6 +177,12 @@ class Access(winlib.ProgramTest):
         self.assertEqual([False, False], [n["enabled"] for n in controls[5:]])
         status = frame["children"][-1]
         self.assertEqual(("status bar", "", False), (status["role"], status["text"], status["showing"]))
+        # Escape held ends it as always, quietly, and it leaves the bus.
+        r.hold_key("Escape", 0.7)
+        self.assertEqual(0, r.wait_exit(10))
+        self.assertEqual("", r.stderr())
+        r.wait_window_gone()
+        winlib.wait_until(lambda: client("tree") is None, 10, "NUVA gone from the bus")
 
     def test_scrolled_page_reads_as_shown(self):
         r = self.start_on_home({"home.vek": LONG_PAGE})
