@@ -20,8 +20,6 @@
 #include "base/sudden_exit.h"
 #include "document/geometry.h"
 #include "document/renderer.h"
-#include "gfx/access.h"
-#include "gfx/cp437.h"
 #include "gfx/font.h"
 #include "net/transfer.h"
 
@@ -169,9 +167,8 @@ void downloadFile(const std::string& target) {
     // the target's own last segment when no name is usable at all.
     fillBox(kPageWindow, 7);
     const std::string shown = name.empty() ? lastSegment(target) : name;
-    const std::string message = "Downloading '" + shown + "'";
-    drawText(message, 0, kMessageLeft, kMessageTop, 2);
-    publishAccessStatus(utf8FromCp437(message));
+    drawText("Downloading '" + shown + "'", 0, kMessageLeft, kMessageTop, 2);
+    announceMessage(kPageWindow.bottom);
     const std::string failure = name.empty() ? "no file name" : saveDownload(target, name);
     renderPage();
     if (!failure.empty()) showNotice("Download failed: " + failure);

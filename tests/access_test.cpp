@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "actions/notice.h"
 #include "app/access_view.h"
 #include "document/geometry.h"
 #include "gfx/access_internal.h"
@@ -217,6 +218,38 @@ TEST_F(AccessTest, AnElementScrolledOffIsNotInTheView) {
     EXPECT_EQ(known.view.rows[0], "row 15");
     EXPECT_EQ(known.view.elements.front().name, "Back");
     EXPECT_TRUE(known.view.elements[5].enabled);  // Scroll up
+}
+
+// The status is the message as the window shows it, and only that: not the
+// page's rows left beside or below a one-line notice; the page drawn again
+// takes it away.
+TEST_F(AccessTest, TheStatusIsTheMessageOnScreen) {
+    struct Case {
+        const char* headline;
+        const char* detail;
+        const char* expected;
+    };
+    const std::string longDetail(100, 'x');
+    const std::vector<Case> cases = {
+        {"Download failed: not found", "", "Download failed: not found"},
+        {"Home not set:", "read-only folder", "Home not set:\nread-only folder"},
+        {"Home not set:", longDetail.c_str(), nullptr},
+    };
+    rendertest::Lines lines;
+    for (int i = 0; i < 60; ++i) lines.insert(lines.end(), {"$page row " + std::to_string(i), "|"});
+    for (const Case& c : cases) {
+        render(lines);
+        takeAccessPublished(known);
+        showNotice(c.headline, c.detail);
+        ASSERT_TRUE(takeAccessPublished(known));
+        // A long detail in small letters, cut at the window's edge.
+        const std::string expected =
+            c.expected ? c.expected : std::string(c.headline) + "\n" + std::string(78, 'x');
+        EXPECT_EQ(known.status, expected);
+    }
+    render(lines);
+    takeAccessPublished(known);
+    EXPECT_EQ(known.status, "");
 }
 
 TEST_F(AccessTest, AQueuedClickIsAPressThenARelease) {
