@@ -80,10 +80,23 @@ void publishAccessStatus(const std::string& utf8) {
 bool takeAccessPublished(AccessPublished& known) {
     Exchange& e = exchange();
     std::lock_guard<std::mutex> guard(e.lock);
-    if (e.latest.viewCount == known.viewCount && e.latest.statusCount == known.statusCount)
+    if (e.latest.viewCount == known.viewCount && e.latest.statusCount == known.statusCount &&
+        e.latest.activeCount == known.activeCount)
         return false;
     known = e.latest;
     return true;
+}
+
+void setWindowActive(bool active) {
+    if (!wanted) return;
+    {
+        Exchange& e = exchange();
+        std::lock_guard<std::mutex> guard(e.lock);
+        if (e.latest.windowActive == active) return;
+        e.latest.windowActive = active;
+        ++e.latest.activeCount;
+    }
+    wakeBackEnd();
 }
 
 void setWindowPlacement(WindowPlacement placement) {

@@ -158,35 +158,74 @@ void syncObjects(std::vector<AtkObject*>& objects, AtkObject* parent, gint index
             atk_object_notify_state_change(o, ATK_STATE_ENABLED, now.enabled);
             atk_object_notify_state_change(o, ATK_STATE_SENSITIVE, now.enabled);
         }
-        if (was.focused != now.focused)
-            atk_object_notify_state_change(o, ATK_STATE_FOCUSED, now.focused);
     }
 }
 
-// Tells the screen reader what changed between the view it had and `next`.
+// The object of the element with the keyboard's focus, null when none has.
+AtkObject* focusedObject() {
+    const AccessTree& tree = accessTree();
+    for (const std::vector<AtkObject*>* objects : {&tree.pageObjects, &tree.controlObjects})
+        for (AtkObject* o : *objects)
+            if (const AccessElement* e = elementOf(o); e && e->focused) return o;
+    return nullptr;
+}
+
+// The focus leaves the object that had it, then comes to the one that has
+// it, so that a screen reader ends where the focus is.
+void moveFocus() {
+    AccessTree& tree = accessTree();
+    AtkObject* now = focusedObject();
+    if (now == tree.focused) return;
+    if (tree.focused) {
+        atk_object_notify_state_change(tree.focused, ATK_STATE_FOCUSED, FALSE);
+        g_object_unref(tree.focused);
+    }
+    tree.focused = now ? ATK_OBJECT(g_object_ref(now)) : nullptr;
+    if (now) atk_object_notify_state_change(now, ATK_STATE_FOCUSED, TRUE);
+}
+
+void windowActivation(bool active) {
+    AccessTree& tree = accessTree();
+    atk_object_notify_state_change(tree.frame, ATK_STATE_ACTIVE, active);
+    g_signal_emit_by_name(tree.frame, active ? "activate" : "deactivate");
+}
+
+void statusChanged(const std::string& before) {
+    AccessTree& tree = accessTree();
+    const std::string& now = tree.shown.status;
+    textReplaced(tree.status, before, now);
+    g_object_notify(G_OBJECT(tree.status), "accessible-name");
+    if (before.empty() != now.empty())
+        atk_object_notify_state_change(tree.status, ATK_STATE_SHOWING, !now.empty());
+}
+
+// Tells the screen reader what changed between the view it had and `next`:
+// the window's activation first, then the focus leaving what had it, the
+// elements, the document's text and load, the focus coming to what has it,
+// and the status.
 void applyPublished(AccessPublished next) {
     AccessTree& tree = accessTree();
+    const bool documentHadFocus = documentFocused();
     const AccessPublished before = std::exchange(tree.shown, std::move(next));
     const std::string beforeText = std::exchange(tree.text, documentText(tree.shown.view.rows));
     const AccessView &was = before.view, &view = tree.shown.view;
+    if (before.windowActive != tree.shown.windowActive) windowActivation(tree.shown.windowActive);
+    if (documentHadFocus && !documentFocused())
+        atk_object_notify_state_change(tree.document, ATK_STATE_FOCUSED, FALSE);
     const size_t pageBefore = pageElementCount(was), pageNow = pageElementCount(view);
     syncObjects(tree.pageObjects, tree.document, 0, was, 0, 0, pageNow);
     syncObjects(tree.controlObjects, tree.frame, 1, was, pageBefore, pageNow,
                 view.elements.size() - pageNow);
-    const bool newPage = view.page != was.page || view.location != was.location;
+    moveFocus();
     textReplaced(tree.document, beforeText, tree.text);
-    if (newPage) {
+    if (view.page != was.page || view.location != was.location) {
         g_object_notify(G_OBJECT(tree.frame), "accessible-name");
         g_object_notify(G_OBJECT(tree.document), "accessible-name");
         g_signal_emit_by_name(tree.document, "load-complete");
     }
-    if (before.status != tree.shown.status) {
-        textReplaced(tree.status, before.status, tree.shown.status);
-        g_object_notify(G_OBJECT(tree.status), "accessible-name");
-        if (before.status.empty() != tree.shown.status.empty())
-            atk_object_notify_state_change(tree.status, ATK_STATE_SHOWING,
-                                           !tree.shown.status.empty());
-    }
+    if (!documentHadFocus && documentFocused())
+        atk_object_notify_state_change(tree.document, ATK_STATE_FOCUSED, TRUE);
+    if (before.status != tree.shown.status) statusChanged(before.status);
 }
 
 gboolean takePublished(gpointer) {

@@ -18,11 +18,15 @@ void setAccessWaker(void (*wake)());
 struct AccessPublished {
     AccessView view;
     std::string status;
-    uint64_t viewCount = 0, statusCount = 0;
+    bool windowActive = false;  // the window has the keyboard
+    uint64_t viewCount = 0, statusCount = 0, activeCount = 0;
 };
 // Copies what was published when it differs from `known`'s counts; false
 // when nothing new came since.
 bool takeAccessPublished(AccessPublished& known);
+
+// From the window back end: the window became active or inactive.
+void setWindowActive(bool active);
 
 // Where the window's pixels are: its top-left corner on the screen and how
 // many screen pixels stand for a surface pixel.

@@ -27,6 +27,12 @@ struct NuvaTextual {
 struct NuvaTextualClass {
     NuvaAccessibleClass parent;
 };
+struct NuvaFrame {
+    NuvaAccessible parent;
+};
+struct NuvaFrameClass {
+    NuvaAccessibleClass parent;
+};
 struct NuvaDocument {
     NuvaTextual parent;
 };
@@ -135,8 +141,14 @@ AtkStateSet* stateSetOf(AtkObject* object) {
         atk_state_set_add_state(states, ATK_STATE_ENABLED);
         atk_state_set_add_state(states, ATK_STATE_SENSITIVE);
     }
-    if (kindOf(object) == NodeKind::Document) atk_state_set_add_state(states, ATK_STATE_READ_ONLY);
-    if (kindOf(object) == NodeKind::Frame) atk_state_set_add_state(states, ATK_STATE_ACTIVE);
+    const AccessTree& tree = accessTree();
+    if (kindOf(object) == NodeKind::Document) {
+        atk_state_set_add_state(states, ATK_STATE_READ_ONLY);
+        atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
+        if (documentFocused()) atk_state_set_add_state(states, ATK_STATE_FOCUSED);
+    }
+    if (kindOf(object) == NodeKind::Frame && tree.shown.windowActive)
+        atk_state_set_add_state(states, ATK_STATE_ACTIVE);
     if (!e) return states;
     atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
     if (e->focused) atk_state_set_add_state(states, ATK_STATE_FOCUSED);
@@ -236,6 +248,15 @@ G_DEFINE_TYPE_WITH_CODE(NuvaTextual, nuva_textual, nuva_accessible_get_type(),
 void nuva_textual_init(NuvaTextual*) {}
 void nuva_textual_class_init(NuvaTextualClass*) {}
 
+// The frame is the window: it tells when it becomes active.
+void windowInit(AtkWindowIface*) {}
+
+G_DEFINE_TYPE_WITH_CODE(NuvaFrame, nuva_frame, nuva_accessible_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_WINDOW, windowInit))
+
+void nuva_frame_init(NuvaFrame*) {}
+void nuva_frame_class_init(NuvaFrameClass*) {}
+
 G_DEFINE_TYPE_WITH_CODE(NuvaDocument, nuva_document, nuva_textual_get_type(),
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_DOCUMENT, documentInit))
 
@@ -252,6 +273,7 @@ AtkObject* newAccessible(NodeKind kind, int element, AtkObject* parent) {
     const bool textual = kind == NodeKind::Status ||
                          (e && e->role != AccessRole::Button && e->role != AccessRole::Submit);
     const GType type = kind == NodeKind::Document ? nuva_document_get_type()
+                       : kind == NodeKind::Frame  ? nuva_frame_get_type()
                        : textual                  ? nuva_textual_get_type()
                                                   : nuva_accessible_get_type();
     AtkObject* object = ATK_OBJECT(g_object_new(type, nullptr));
@@ -267,6 +289,14 @@ const AccessElement* elementOf(AtkObject* object) {
     const std::vector<AccessElement>& elements = accessTree().shown.view.elements;
     const int i = nodeOf(object)->element;
     return i >= 0 && size_t(i) < elements.size() ? &elements[size_t(i)] : nullptr;
+}
+
+bool documentFocused() {
+    const AccessTree& tree = accessTree();
+    if (!tree.shown.windowActive) return false;
+    for (const AccessElement& e : tree.shown.view.elements)
+        if (e.focused) return false;
+    return true;
 }
 
 const std::string& textOf(AtkObject* object) {

@@ -20,6 +20,7 @@ struct AccessTree {
     AtkObject* status = nullptr;             // the frame's last child
     std::vector<AtkObject*> pageObjects;     // the document's children
     std::vector<AtkObject*> controlObjects;  // the frame's, between the two
+    AtkObject* focused = nullptr;  // the element told last to have the focus (a reference)
 };
 AccessTree& accessTree();
 
@@ -29,6 +30,9 @@ AtkObject* newAccessible(NodeKind kind, int element, AtkObject* parent);
 // The element an object stands for, null when it is not one or no longer
 // in the view.
 const AccessElement* elementOf(AtkObject* object);
+// Whether the document holds the focus: the window is active and no element
+// has the keyboard's focus, so a screen reader reads the page.
+bool documentFocused();
 // The text an object holds: the document's rows, an entry's text, a link's
 // label, the status message.
 const std::string& textOf(AtkObject* object);

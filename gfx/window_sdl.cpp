@@ -85,10 +85,12 @@ void windowEvent(WindowState& w, const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         w.focused = true;
         clearKeyFlags();
+        setWindowActive(true);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         w.focused = false;
         clearKeyFlags();
+        setWindowActive(false);
         break;
     case SDL_WINDOWEVENT_ENTER:
         w.entered = true;

@@ -7,8 +7,8 @@ accessibility bus and prints what it was asked for as one JSON value.
                                      document's text and every object below
     atspi_client.py click NAME ROLE  does the "click" action of the first
                                      object with that name and role
-    atspi_client.py listen           prints the focus, load, text and name
-                                     events of NUVA as JSON lines, after a
+    atspi_client.py listen           prints the focus, load, text, name and
+                                     window events of NUVA as JSON lines, after a
                                      line "ready", until killed
 
 It fails (exit 2, a message on stderr) when NUVA is not on the bus.
@@ -85,7 +85,8 @@ def listen():
             pass
     pyatspi.Registry.registerEventListener(
         report, "object:state-changed:focused", "document:load-complete",
-        "object:text-changed", "object:property-change:accessible-name")
+        "object:text-changed", "object:property-change:accessible-name", "window:activate",
+        "window:deactivate")
     print("ready", flush=True)
     pyatspi.Registry.start()
 

@@ -237,6 +237,21 @@ class Access(winlib.ProgramTest):
         r.key("shift+Tab")
         listener.wait_for(focused("Download notes.txt", 1), "Shift+Tab back to the last link")
 
+    def test_the_page_has_the_focus_when_the_window_becomes_active(self):
+        r, _ = self.start_demo()
+        self.tree_where(lambda t: document(t)["focused"], "the document focused in the active window")
+        listener = self.listen()
+        root = r.xvfb.run(["xwininfo", "-root", "-int"]).split("Window id: ")[1].split()[0]
+        r.xvfb.run(["xdotool", "windowfocus", "--sync", root])
+        listener.wait_for(lambda e: e["type"] == "window:deactivate" and e["role"] == "frame",
+                          "the frame's deactivation")
+        self.assertFalse(document(client("tree"))["focused"])
+        r.xvfb.run(["xdotool", "windowfocus", "--sync", str(r.wid)])
+        listener.wait_for(lambda e: e["type"] == "window:activate" and e["name"] == "demo/home.vek",
+                          "the frame's activation")
+        listener.wait_for(lambda e: e["type"] == "object:state-changed:focused" and e["detail1"] == 1
+                          and e["role"] == "document frame", "the document focused again")
+
     def test_field_action_opens_it_for_typing(self):
         r, _ = self.start_demo()
         self.tree_where(lambda t: len(document(t)["children"]) == 6, "the demo's links")
