@@ -85,6 +85,10 @@ void publishShownPage() {
     if (!accessWanted()) return;
     AccessView view;
     view.location = utf8FromCp437(page.location);
+    view.pageWindow = {int(kPageWindow.left), int(kPageWindow.top), int(kPageWindow.right),
+                       int(kPageWindow.bottom)};
+    view.messageBand = {int(kPageWindow.left), kMessageTop, int(kPageWindow.right),
+                        int(kPageWindow.bottom)};
     view.rows = shownRows(kPageWindow.left, kPageWindow.top, kPageWindow.right, kWindowBottom);
     view.page = navigationCount();
     view.scrollRow = page.scrollRow;

@@ -33,8 +33,13 @@ bool sameElement(const AccessElement& a, const AccessElement& b) {
            a.clickY == b.clickY && a.enabled == b.enabled && a.focused == b.focused;
 }
 
+bool sameBox(const AccessBox& a, const AccessBox& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 bool sameView(const AccessView& a, const AccessView& b) {
-    if (a.location != b.location || a.rows != b.rows || a.page != b.page ||
+    if (!sameBox(a.pageWindow, b.pageWindow) || !sameBox(a.messageBand, b.messageBand) ||
+        a.location != b.location || a.rows != b.rows || a.page != b.page ||
         a.scrollRow != b.scrollRow || a.elements.size() != b.elements.size())
         return false;
     for (size_t i = 0; i < a.elements.size(); ++i)

@@ -22,8 +22,15 @@ struct AccessElement {
     bool focused = false;
 };
 
+// A rectangle in surface pixels, edges included.
+struct AccessBox {
+    int left = 0, top = 0, right = -1, bottom = -1;
+};
+
 struct AccessView {
     std::string location;
+    AccessBox pageWindow;   // where the document is
+    AccessBox messageBand;  // where the download message and notices stand
     // The page window's text, one entry per row of the window.
     std::vector<std::string> rows;
     // The page's links, fields and buttons in reading order, then the

@@ -143,7 +143,6 @@ AtkStateSet* stateSetOf(AtkObject* object) {
     }
     const AccessTree& tree = accessTree();
     if (kindOf(object) == NodeKind::Document) {
-        atk_state_set_add_state(states, ATK_STATE_READ_ONLY);
         atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
         if (documentFocused()) atk_state_set_add_state(states, ATK_STATE_FOCUSED);
     }
@@ -173,17 +172,17 @@ AtkAttributeSet* attributesOf(AtkObject* object) {
 // Surface pixels as the window or the screen counts them, at the zoom.
 void extentsOf(AtkComponent* component, gint* x, gint* y, gint* width, gint* height,
                AtkCoordType coords) {
-    int left = 0, top = 0, right = -1, bottom = -1;
-    const AccessElement* e = elementOf(ATK_OBJECT(component));
-    if (e) {
-        left = e->left, top = e->top, right = e->right, bottom = e->bottom;
-    } else if (kindOf(component) == NodeKind::Frame) {
-        right = surfaceWidth() - 1, bottom = surfaceHeight() - 1;
-    } else if (kindOf(component) == NodeKind::Document) {
-        left = 2, right = 482, bottom = 383;
-    } else if (kindOf(component) == NodeKind::Status) {
-        left = 2, top = 320, right = 482, bottom = 383;
-    }
+    AccessBox box;
+    const AccessView& view = accessTree().shown.view;
+    if (const AccessElement* e = elementOf(ATK_OBJECT(component)))
+        box = {e->left, e->top, e->right, e->bottom};
+    else if (kindOf(component) == NodeKind::Frame)
+        box = {0, 0, surfaceWidth() - 1, surfaceHeight() - 1};
+    else if (kindOf(component) == NodeKind::Document)
+        box = view.pageWindow;
+    else if (kindOf(component) == NodeKind::Status)
+        box = view.messageBand;
+    const int left = box.left, top = box.top, right = box.right, bottom = box.bottom;
     const WindowPlacement at = windowPlacement();
     const bool screen = coords == ATK_XY_SCREEN;
     *x = left * at.zoom + (screen ? at.x : 0);

@@ -296,6 +296,8 @@ class AccessZoomed(winlib.ProgramTest):
         self.assertEqual([0, 0, 990, 860], tree["children"][0]["window_extents"])
         self.assertEqual([2 * 485, 2 * 350, 2 * 9, 2 * 35],
                          control(tree, "Scroll down")["window_extents"])
+        # The document is the page window, x 2 to 482 and y 0 to 383.
+        self.assertEqual([4, 0, 2 * 481, 2 * 384], document(tree)["window_extents"])
         # The screen's coordinates add the window's place on the screen.
         shell = dict(line.split("=") for line in
                      self.xvfb.run(["xdotool", "getwindowgeometry", "--shell", str(r.wid)]).split())
