@@ -76,6 +76,7 @@ void publishAccessStatus(const std::string& utf8) {
         Exchange& e = exchange();
         std::lock_guard<std::mutex> guard(e.lock);
         if (e.latest.status == utf8) return;
+        if (e.latest.status.empty() && !utf8.empty()) ++e.latest.appearances;
         e.latest.status = utf8;
         ++e.latest.statusCount;
     }

@@ -190,13 +190,19 @@ void windowActivation(bool active) {
     g_signal_emit_by_name(tree.frame, active ? "activate" : "deactivate");
 }
 
-void statusChanged(const std::string& before) {
+// A message that appears is announced as the status coming into view, also
+// when the bridge, taking the status late, never saw the empty one between
+// two messages. A message that changes in place (a download's progress) is
+// only a text change, which a screen reader reads when asked.
+void statusChanged(const AccessPublished& before) {
     AccessTree& tree = accessTree();
     const std::string& now = tree.shown.status;
-    textReplaced(tree.status, before, now);
+    textReplaced(tree.status, before.status, now);
     g_object_notify(G_OBJECT(tree.status), "accessible-name");
-    if (before.empty() != now.empty())
-        atk_object_notify_state_change(tree.status, ATK_STATE_SHOWING, !now.empty());
+    const bool appeared = tree.shown.appearances != before.appearances && !now.empty();
+    if (!before.status.empty() && (appeared || now.empty()))
+        atk_object_notify_state_change(tree.status, ATK_STATE_SHOWING, FALSE);
+    if (appeared) atk_object_notify_state_change(tree.status, ATK_STATE_SHOWING, TRUE);
 }
 
 // Tells the screen reader what changed between the view it had and `next`:
@@ -225,7 +231,8 @@ void applyPublished(AccessPublished next) {
     }
     if (!documentHadFocus && documentFocused())
         atk_object_notify_state_change(tree.document, ATK_STATE_FOCUSED, TRUE);
-    if (before.status != tree.shown.status) statusChanged(before.status);
+    if (before.status != tree.shown.status || before.appearances != tree.shown.appearances)
+        statusChanged(before);
 }
 
 gboolean takePublished(gpointer) {

@@ -54,7 +54,7 @@ AtkRole roleOf(AtkObject* object) {
     case NodeKind::Application: return ATK_ROLE_APPLICATION;
     case NodeKind::Frame: return ATK_ROLE_FRAME;
     case NodeKind::Document: return ATK_ROLE_DOCUMENT_FRAME;
-    case NodeKind::Status: return ATK_ROLE_STATUSBAR;
+    case NodeKind::Status: return ATK_ROLE_NOTIFICATION;
     case NodeKind::Element: break;
     }
     const AccessElement* e = elementOf(object);

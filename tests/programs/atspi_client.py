@@ -84,7 +84,7 @@ def listen():
         except Exception:  # an object gone by the time the event is read
             pass
     pyatspi.Registry.registerEventListener(
-        report, "object:state-changed:focused", "document:load-complete",
+        report, "object:state-changed:focused", "object:state-changed:showing", "document:load-complete",
         "object:text-changed", "object:property-change:accessible-name", "window:activate",
         "window:deactivate")
     print("ready", flush=True)

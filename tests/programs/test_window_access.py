@@ -176,7 +176,7 @@ class Access(winlib.ProgramTest):
         # The page fits: nothing to scroll to either way.
         self.assertEqual([False, False], [n["enabled"] for n in controls[5:]])
         status = frame["children"][-1]
-        self.assertEqual(("status bar", "", False), (status["role"], status["text"], status["showing"]))
+        self.assertEqual(("notification", "", False), (status["role"], status["text"], status["showing"]))
         # Escape held ends it as always, quietly, and it leaves the bus.
         r.hold_key("Escape", 0.7)
         self.assertEqual(0, r.wait_exit(10))
@@ -280,8 +280,9 @@ class Access(winlib.ProgramTest):
                                "the failure in the status object")
         self.assertTrue(status(tree)["showing"])
         self.assertEqual(status(tree)["text"], status(tree)["name"])
-        listener.wait_for(lambda e: e["type"].startswith("object:text-changed:insert")
-                          and e["role"] == "status bar", "the status's text-changed event")
+        # Announced: it comes into view, which a screen reader speaks.
+        listener.wait_for(lambda e: e["type"] == "object:state-changed:showing" and e["detail1"] == 1
+                          and e["role"] == "notification", "the status coming into view")
 
 
 class AccessZoomed(winlib.ProgramTest):
