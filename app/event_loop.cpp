@@ -102,27 +102,38 @@ bool runPass() {
     return !key.empty();
 }
 
-// After Escape stopped the transfers of a pass, or came within
-// kLateStopSeconds after one ended (a reader who pressed it to stop a page
-// that had just finished). The pass then ends within moments of the press,
-// while a brief press is still down: it is given until kEscapeTapSeconds to
-// come up, so that only Escape held on past that ends the program. And a
-// reader who stopped the page's transfers does not want the page to start
-// them again by itself: its timed refresh would fetch again a second later,
-// from a server that may never answer.
-void settleAfterStop() {
-    const bool stopped = stopRequested() && transferStopped();
-    const bool late =
-        isKeyDown(kEscapeScanCode) && monotonicSeconds() - lastTransferEnd() < kLateStopSeconds;
-    if (!stopped && !late) return;
-    if (stopped) {
-        page.refreshAt = 0;
-        clearFocus();
-    }
+// Gives a press of Escape until kEscapeTapSeconds to come up; whether it
+// was held on past that.
+bool escapeHeldOn() {
     const double until = monotonicSeconds() + kEscapeTapSeconds;
     for (double now = monotonicSeconds(); isKeyDown(kEscapeScanCode) && now < until;
          now = monotonicSeconds())
         waitForInput(int(std::ceil((until - now) * 1000.0)));
+    return isKeyDown(kEscapeScanCode);
+}
+
+// After Escape stopped the transfers of a pass. The pass then ends within
+// moments of the press, while a brief press is still down, so only Escape
+// held on ends the program. And a reader who stopped the page's transfers
+// does not want the page to start them again by itself: its timed refresh
+// would fetch again a second later, from a server that may never answer.
+// Returns whether Escape stopped a transfer (and was given its time).
+bool settleAfterStop() {
+    if (!stopRequested() || !transferStopped()) return false;
+    page.refreshAt = 0;
+    clearFocus();
+    escapeHeldOn();
+    return true;
+}
+
+// Escape held at the end of a pass ends the program, unless it came within
+// kLateStopSeconds after a transfer ended and is let go soon: a reader who
+// pressed it to stop a page that had just finished loading. One that
+// stopped a transfer has had its time to come up already.
+bool escapeEnds(bool stopped) {
+    if (!isKeyDown(kEscapeScanCode)) return false;
+    if (stopped || monotonicSeconds() - lastTransferEnd() >= kLateStopSeconds) return true;
+    return escapeHeldOn();
 }
 }  // namespace
 
@@ -135,8 +146,7 @@ void runEventLoop() {
         // later ones.
         clearStopRequest();
         const bool keyWasRead = runPass();
-        settleAfterStop();
-        if (isKeyDown(kEscapeScanCode)) return;
+        if (escapeEnds(settleAfterStop())) return;
         followPageFile();
         redrawChangedPage();
         dropFocusOffScreen();

@@ -1,11 +1,14 @@
 #include "app/key_actions.h"
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
 #include "actions/navigate.h"
 #include "app/element_actions.h"
 #include "document/focus.h"
+#include "document/pass_layout.h"
+#include "document/pass_notes.h"
 #include "document/renderer.h"
 #include "document/scroll_walk.h"
 #include "gfx/keys.h"
@@ -26,24 +29,42 @@ void toTop() {
     renderPage();
 }
 
-// Where Down stops, drawn straight away: one layout finds it and one more
-// draws it, however far down the page it lies.
-void toEnd() {
-    if (page.atEnd != 0) return;
-    const int32_t last = lastScrollPosition();
-    if (last > page.scrollRow) walkScrollPositions(last, last, {});
+bool isAfter(const PagePlace& p, const PagePlace& q) {
+    return p.pageRow > q.pageRow || (p.pageRow == q.pageRow && p.x > q.x);
 }
 
-// Tab's search below the window: the page scrolls as Down does, position
-// after position, until an element after `searchAfter` is on screen.
+// Where the nearest elements before and after a place lie on the page, from
+// one layout of it: the rows the search for the next or previous element
+// has to bring on screen.
+struct Nearest {
+    PagePlace from;
+    int64_t nextRow = -1, previousRow = -1;
+};
+Nearest nearest;
+void noteElement(const PassEvent& e) {
+    if (e.note != PassNote::Link && e.note != PassNote::Field && e.note != PassNote::Submit) return;
+    const PagePlace p{e.layout.row, e.layout.cursorX};
+    if (isAfter(p, nearest.from) && (nearest.nextRow < 0 || p.pageRow < nearest.nextRow))
+        nearest.nextRow = p.pageRow;
+    if (isAfter(nearest.from, p)) nearest.previousRow = std::max(nearest.previousRow, p.pageRow);
+}
+Nearest nearestTo(const PagePlace& from) {
+    nearest = Nearest();
+    nearest.from = from;
+    layOutPage(noteElement);
+    return nearest;
+}
+
+// Tab's search below the window: the page scrolls as Down does, until an
+// element after `searchAfter` is on screen. The position it stops at is
+// found from one layout and drawn as the Down presses would leave it, so a
+// long stretch with nothing to act on costs no pass per position.
 PagePlace searchAfter;
 bool searchFound = false;
 bool focusFirstAfter() {
     for (const FocusElement& e : focusOrder()) {
         if (!isPageElement(e.kind)) break;
-        const PagePlace p = pagePlace(e);
-        if (p.pageRow > searchAfter.pageRow ||
-            (p.pageRow == searchAfter.pageRow && p.x > searchAfter.x)) {
+        if (isAfter(pagePlace(e), searchAfter)) {
             focusOn(e);
             searchFound = true;
             return true;
@@ -57,26 +78,43 @@ bool focusBelow(PagePlace after) {
     searchAfter = after;
     searchFound = false;
     if (focusFirstAfter() || page.atEnd != 0) return searchFound;
+    const int64_t row = nearestTo(after).nextRow;
+    if (row < 0) {
+        // Nothing below: at the end of the page Tab goes on to the controls.
+        scrollToPageEnd();
+        return false;
+    }
+    // The first position whose window reaches that row, at least one step.
+    const int64_t steps =
+        std::max<int64_t>(1, (row - (kWindowRows - 1) - page.scrollRow + kScrollStep - 1) /
+                                 kScrollStep);
     ScrollWalk walk;
     walk.passEnds = keepWalking;
-    walkScrollPositions(page.scrollRow + kScrollStep, INT32_MAX - kScrollStep, walk);
+    walkScrollPositions(int32_t(page.scrollRow + steps * kScrollStep), INT32_MAX - kScrollStep,
+                        walk);
     return searchFound;
 }
 
-// Shift+Tab's search above: as Up does, until an element before `before`.
+// Shift+Tab's search above: as Up does, until an element before `before`
+// is on screen, the position found in the same way.
 bool focusAbove(PagePlace before) {
-    for (;;) {
+    for (bool jumped = false;; jumped = true) {
         const std::vector<FocusElement> order = focusOrder();
         for (auto e = order.rbegin(); e != order.rend(); ++e) {
-            if (!isPageElement(e->kind)) continue;
-            const PagePlace p = pagePlace(*e);
-            if (p.pageRow < before.pageRow || (p.pageRow == before.pageRow && p.x < before.x)) {
+            if (isPageElement(e->kind) && isAfter(before, pagePlace(*e))) {
                 focusOn(*e);
                 return true;
             }
         }
         if (page.scrollRow <= 0) return false;
-        scrollPageUp();
+        if (jumped) {
+            scrollPageUp();
+            continue;
+        }
+        const int64_t row = std::max<int64_t>(nearestTo(before).previousRow, 0);
+        const int64_t steps = (page.scrollRow - row + kScrollStep - 1) / kScrollStep;
+        page.scrollRow = int32_t(std::max<int64_t>(page.scrollRow - steps * kScrollStep, 0));
+        renderPage();
     }
 }
 
@@ -129,7 +167,7 @@ void actOnKey(const std::string& key) {
     if (key == kPageUpKey) scrollUp(), scrollUp();
     if (key == kPageDownKey) scrollDown(), scrollDown();
     if (key == kHomeKey || key == kCtrlHomeKey) toTop();
-    if (key == kEndKey || key == kCtrlEndKey) toEnd();
+    if (key == kEndKey || key == kCtrlEndKey) scrollToPageEnd();
     if (key == kTabKey) focusNext();
     if (key == kShiftTabKey) focusPrevious();
     if (key == kEnterKey) actOnFocus();

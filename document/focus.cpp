@@ -69,13 +69,16 @@ int32_t dashColour(int64_t x, int64_t y) { return ((x + y) / 2) % 2 ? 15 : 0; }
 template <typename Visit>
 void forEachRingPixel(const IntRect& r, const IntRect& clip, Visit visit) {
     const int64_t left = std::max(r.left, clip.left), right = std::min(r.right, clip.right);
-    const int64_t top = std::max(r.top, clip.top), bottom = std::min(r.bottom, clip.bottom);
     for (const int64_t y : {r.top, r.bottom})
         if (y >= clip.top && y <= clip.bottom)
             for (int64_t x = left; x <= right; ++x) visit(x, y);
+    // The sides run between the top and bottom edges, or to the clip where
+    // an edge is left out.
+    const int64_t top = r.top >= clip.top ? r.top + 1 : clip.top;
+    const int64_t bottom = r.bottom <= clip.bottom ? r.bottom - 1 : clip.bottom;
     for (const int64_t x : {r.left, r.right})
         if (x >= clip.left && x <= clip.right)
-            for (int64_t y = top + 1; y < bottom; ++y) visit(x, y);
+            for (int64_t y = top; y <= bottom; ++y) visit(x, y);
 }
 
 void takeRingAway() {

@@ -180,14 +180,18 @@ void watchEnd(const PassEvent& e) {
 
 }  // namespace
 
-int32_t lastScrollPosition() {
-    pageEnd = PageEnd();
-    pageEnd.from = page.scrollRow;
+void layOutPage(PassWatcher watcher) {
     ScrollWalk hooks;
-    hooks.watcher = watchEnd;
+    hooks.watcher = watcher;
     // A position no page reaches: the walk lays the page out and draws none.
     constexpr int32_t kNowhere = INT32_MAX / kScrollStep * kScrollStep;
     walkScrollPositions(kNowhere, kNowhere, hooks);
+}
+
+int32_t lastScrollPosition() {
+    pageEnd = PageEnd();
+    pageEnd.from = page.scrollRow;
+    layOutPage(watchEnd);
     int32_t found = page.scrollRow;
     for (int64_t q = int64_t(page.scrollRow) + kScrollStep, n = 0; q <= pageEnd.lastRow;
          q += kScrollStep, ++n) {
@@ -200,4 +204,10 @@ int32_t lastScrollPosition() {
     }
     pageEnd = PageEnd();
     return found;
+}
+
+void scrollToPageEnd() {
+    if (page.atEnd != 0) return;
+    const int32_t last = lastScrollPosition();
+    if (last > page.scrollRow) walkScrollPositions(last, last, {});
 }

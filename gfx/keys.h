@@ -22,21 +22,29 @@ inline const std::string kSpaceKey = " ";
 inline const std::string kCtrlLKey(1, kCtrlL);
 inline const std::string kCtrlRKey(1, kCtrlR);
 
-// Keys that type nothing.
-inline const std::string kUpKey = extendedKey(72);
-inline const std::string kDownKey = extendedKey(80);
-inline const std::string kPageUpKey = extendedKey(73);
-inline const std::string kPageDownKey = extendedKey(81);
-inline const std::string kHomeKey = extendedKey(71);
-inline const std::string kEndKey = extendedKey(79);
-inline const std::string kCtrlHomeKey = extendedKey(119);
-inline const std::string kCtrlEndKey = extendedKey(117);
-inline const std::string kShiftTabKey = extendedKey(15);
-inline const std::string kAltLeftKey = extendedKey(155);
-inline const std::string kAltHomeKey = extendedKey(151);
-// Left Alt with a letter gives the letter's scan code (D is 32).
-inline const std::string kAltDKey = extendedKey(32);
-inline const std::string kF5Key = extendedKey(63);
-inline const std::string kF6Key = extendedKey(64);
+// The second bytes of the keys that type nothing that the browser acts on;
+// the window's table of every such key (gfx/keys_sdl.cpp) gives them by
+// these names.
+constexpr uint8_t kUpCode = 72, kDownCode = 80, kPageUpCode = 73, kPageDownCode = 81;
+constexpr uint8_t kHomeCode = 71, kEndCode = 79, kCtrlHomeCode = 119, kCtrlEndCode = 117;
+constexpr uint8_t kAltLeftCode = 155, kAltHomeCode = 151, kF5Code = 63, kF6Code = 64;
+constexpr uint8_t kShiftTabCode = 15, kCloseRequestCode = 107;
+// Left Alt with a letter gives the letter's PC scan code (D is 32).
+constexpr uint8_t kAltDCode = 32;
+
+inline const std::string kUpKey = extendedKey(kUpCode);
+inline const std::string kDownKey = extendedKey(kDownCode);
+inline const std::string kPageUpKey = extendedKey(kPageUpCode);
+inline const std::string kPageDownKey = extendedKey(kPageDownCode);
+inline const std::string kHomeKey = extendedKey(kHomeCode);
+inline const std::string kEndKey = extendedKey(kEndCode);
+inline const std::string kCtrlHomeKey = extendedKey(kCtrlHomeCode);
+inline const std::string kCtrlEndKey = extendedKey(kCtrlEndCode);
+inline const std::string kShiftTabKey = extendedKey(kShiftTabCode);
+inline const std::string kAltLeftKey = extendedKey(kAltLeftCode);
+inline const std::string kAltHomeKey = extendedKey(kAltHomeCode);
+inline const std::string kAltDKey = extendedKey(kAltDCode);
+inline const std::string kF5Key = extendedKey(kF5Code);
+inline const std::string kF6Key = extendedKey(kF6Code);
 // The window's close button, or Alt+F4: nothing acts on it.
-inline const std::string kCloseRequestKey = extendedKey(107);
+inline const std::string kCloseRequestKey = extendedKey(kCloseRequestCode);

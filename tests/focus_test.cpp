@@ -153,3 +153,76 @@ TEST_F(FocusTest, AControlKeepsTheFocusWhateverThePageDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint8_t> surfaceNow() {
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < 430; ++y)
+        for (int x = 0; x < 495; ++x) pixels.push_back(surfacePixel(x, y));
+    return pixels;
+}
+
+class FocusRingTest : public rendertest::RendererTest {};
+
+// On every page colour the ring shows both black and white around the
+// element, leaves the element's own box as it was, and goes without a
+// trace.
+TEST_F(FocusRingTest, SeenOnEveryBackgroundNeverOverTheLabelAndGoneWithoutATrace) {
+    for (int colour = 0; colour < 16; ++colour) {
+        const std::string c = std::to_string(colour);
+        render({"B" + c, ":" + c, "$text above", "|", "$  ", "_a label>x", "|", "$text below"});
+        forgetFocusRing();
+        const std::vector<uint8_t> before = surfaceNow();
+        const FocusElement link = focusOrder()[0];
+        focusOn(link);
+        showFocus();
+        const IntRect ring = inset(link.box, -1);
+        int black = 0, white = 0, changedInside = 0;
+        for (int64_t y = ring.top; y <= ring.bottom; ++y) {
+            for (int64_t x = ring.left; x <= ring.right; ++x) {
+                const uint8_t now = surfacePixel(int(x), int(y));
+                const uint8_t was = before[size_t(y * 495 + x)];
+                const bool onRing =
+                    y == ring.top || y == ring.bottom || x == ring.left || x == ring.right;
+                if (!onRing && now != was) ++changedInside;
+                if (onRing && now == 0) ++black;
+                if (onRing && now == 15) ++white;
+            }
+        }
+        EXPECT_GT(black, 8) << "colour " << colour;
+        EXPECT_GT(white, 8) << "colour " << colour;
+        EXPECT_EQ(changedInside, 0) << "colour " << colour;
+        clearFocus();
+        showFocus();
+        EXPECT_TRUE(surfaceNow() == before) << "colour " << colour;
+    }
+}
+
+TEST_F(FocusRingTest, AControlsRingGoesWithoutATraceAndAPageRingIsLeftToThePass) {
+    render({"_a>x"});
+    forgetFocusRing();
+    const std::vector<uint8_t> before = surfaceNow();
+    focusOn(focusOrder()[4]);  // the address bar, over Go's frame
+    showFocus();
+    EXPECT_FALSE(surfaceNow() == before);
+    focusOn(focusOrder()[0]);
+    showFocus();
+    focusOn(focusOrder()[5]);  // Go
+    showFocus();
+    clearFocus();
+    showFocus();
+    EXPECT_TRUE(surfaceNow() == before);
+
+    // A pass that drew the page window since owns those pixels: taking the
+    // ring away must not put back what the old page showed there.
+    focusOn(focusOrder()[0]);
+    showFocus();
+    render({"B4", "$another page"});
+    const std::vector<uint8_t> drawn = surfaceNow();
+    clearFocus();
+    showFocus();
+    EXPECT_TRUE(surfaceNow() == drawn);
+}
+
+}  // namespace
