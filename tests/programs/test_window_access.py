@@ -6,6 +6,7 @@ driven by a small pyatspi client (atspi_client.py, run with Debian's
 answer, the window is as before and nothing is printed."""
 import json
 import os
+import shutil
 import socket
 import subprocess
 import sys
@@ -352,6 +353,13 @@ if __name__ == "__main__":
     # A private session bus for this script and everything it starts; the
     # accessibility bus then starts on it on demand.
     if os.environ.get("NUVA_PRIVATE_BUS") != "1":
+        has_pyatspi = os.path.exists(DEBIAN_PYTHON) and subprocess.run(
+            [DEBIAN_PYTHON, "-c", "import pyatspi"], capture_output=True).returncode == 0
+        if shutil.which("dbus-run-session") is None or not has_pyatspi:
+            print("cannot run the screen-reader tests: dbus-run-session or Debian's python3-pyatspi "
+                  "is missing (run tools/install-deps.sh)")
+            print("0 passed, 1 failed")
+            sys.exit(1)
         os.environ["NUVA_PRIVATE_BUS"] = "1"
         os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv)
     winlib.main()
