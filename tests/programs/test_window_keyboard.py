@@ -49,6 +49,12 @@ def differs_only_in(actual, expected, region):
     x1, y1, x2, y2 = region
     if not pictures.differences(actual, expected, (x1, max(y1, 0), x2, y2), limit=1):
         return False
+    return same_outside(actual, expected, region)
+
+
+def same_outside(actual, expected, region):
+    """No pixel differs outside `region`."""
+    x1, y1, x2, y2 = region
     w, h = expected.width, expected.height
     outside = [(0, 0, w - 1, max(y1, 0) - 1), (0, y2 + 1, w - 1, h - 1),
                (0, max(y1, 0), x1 - 1, y2), (x2 + 1, max(y1, 0), w - 1, y2)]
@@ -199,7 +205,10 @@ class Keyboard(KeyboardTest):
         r = self.start_home()
         self.go_to(r, "over.vek")
         r.click(*SCROLL_DOWN)
-        r.wait_screen(pictures.matches(self.shot("--scroll", "16", "over.vek")),
+        # The button's outline, drawn again by the click over what the label
+        # drew there, is all that differs from the scrolled picture.
+        scrolled = self.shot("--scroll", "16", "over.vek")
+        r.wait_screen(lambda image: same_outside(image, scrolled, (485, 350, 493, 384)),
                       what="one step down, not the link's page")
 
 
