@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -17,7 +18,9 @@
 #include "check/check.h"
 
 namespace {
-const char kUsage[] = "usage: nuva-check [--fresh-passes] [--remote] [--root DIR] PAGE|DIR...\n";
+const char kUsage[] =
+    "usage: nuva-check [--fresh-passes] [--remote] [--root DIR] [--published-at URL] "
+    "PAGE|DIR|URL...\n";
 
 // A check that takes more than a moment says how far it has come, on a
 // terminal only, on one line of standard error that it rubs out when done:
@@ -52,12 +55,16 @@ void endProgress() {
 
 void printFindings(const std::string& page, const std::vector<Finding>& findings) {
     for (const Finding& f : findings)
-        std::printf("%s:%lld: warning: %s\n", page.c_str(), static_cast<long long>(f.line),
-                    f.message.c_str());
+        std::printf("%s:%lld:%lld: warning: %s\n", page.c_str(), static_cast<long long>(f.line),
+                    static_cast<long long>(f.column), f.message.c_str());
+    // What follows on standard error (a page that cannot be read, the
+    // count) comes after these also when both go to one pipe.
+    std::fflush(stdout);
 }
 
 struct Arguments {
     CheckOptions options;
+    bool rootGiven = false;
     bool remote = false;
     std::vector<std::string> pages;
     bool folderGiven = false;
@@ -95,6 +102,11 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
             args.remote = true;
         } else if (option == "--root" && i + 1 < argc && argv[i + 1][0] != '\0') {
             args.options.root = argv[++i];
+            args.rootGiven = true;
+        } else if (option == "--published-at" && i + 1 < argc &&
+                   std::strncmp(argv[i + 1], "http://", 7) == 0 && argv[i + 1][7] != '\0') {
+            args.options.publishedAt = argv[++i];
+            if (args.options.publishedAt.back() != '/') args.options.publishedAt += '/';
         } else {
             return false;
         }
@@ -104,7 +116,9 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
     for (; i < argc; ++i) {
         if (argv[i][0] == '-' || argv[i][0] == '\0') return false;
         std::error_code failed;
-        if (std::filesystem::is_directory(argv[i], failed)) {
+        if (std::strncmp(argv[i], "http://", 7) == 0) {
+            args.pages.push_back(argv[i]);
+        } else if (std::filesystem::is_directory(argv[i], failed)) {
             args.folderGiven = true;
             if (!addPagesBelow(argv[i], args.pages)) args.unreadFolder = true;
         } else {
@@ -136,10 +150,43 @@ bool addRemoteFindings(const std::vector<RemoteTargets>& remote, std::vector<Pag
         for (const auto& [target, lines] : remote[p]) {
             const auto failed = failures.find(target);
             if (failed == failures.end()) continue;
-            for (int64_t line : lines)
-                findings.push_back(remoteFinding(line, target, failed->second));
+            for (const auto& place : lines)
+                findings.push_back(remoteFinding(place, target, failed->second));
         }
         sortFindings(findings);
+    }
+    return true;
+}
+
+// The options for one page: a served page is fetched and read as served
+// from its own folder; a local one is read from the folder the browser
+// will run in, said once on standard error when it is not the current one.
+bool optionsFor(const Arguments& args, const std::string& name, CheckOptions& options,
+                std::string& file, std::string& error) {
+    options = args.options;
+    file = name;
+    if (name.rfind("http://", 0) == 0) {
+        options.publishedAt = folderOfLocation(name);
+        options.served = true;
+        return fetchServedPage(name, file, error);
+    }
+    if (args.rootGiven) return true;
+    static std::set<std::string> told;
+    std::error_code failed;
+    const std::filesystem::path here = std::filesystem::current_path(failed);
+    const std::string root = siteRootOf(name);
+    if (root.empty() || failed || std::filesystem::path(root) == here) {
+        options.root.clear();
+        return true;
+    }
+    options.root = std::filesystem::path(root).lexically_relative(here).string();
+    if (options.root.empty()) options.root = root;
+    if (told.insert(root).second) {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "nuva-check: locations are read from %s, the folder that holds SYS/ "
+                     "(where the browser runs)\n",
+                     options.root.c_str());
     }
     return true;
 }
@@ -159,9 +206,11 @@ int main(int argc, char** argv) {
     int status = args.unreadFolder ? 1 : 0;
     for (size_t i = 0; i < args.pages.size(); ++i) {
         const std::string& name = args.pages[i];
-        std::string error;
+        std::string error, file;
+        CheckOptions options;
         startProgress(name.c_str());
-        results[i].checked = checkPage(name, args.options, results[i].findings, error,
+        results[i].checked = optionsFor(args, name, options, file, error) &&
+                             checkPage(file, options, results[i].findings, error,
                                        args.remote ? &remote[i] : nullptr);
         endProgress();
         if (!results[i].checked) {

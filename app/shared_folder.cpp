@@ -202,3 +202,13 @@ void claimFetchFiles() {
         setFetchFileNames(privateFolder() + "/VEKT", ".VEK");
     }
 }
+
+void claimPrivateFetchFiles() {
+    releaseAtExit();
+    removeFreePrivateFolders();
+    if (privateFolder().empty()) {
+        claimFetchFiles();
+        return;
+    }
+    setFetchFileNames(privateFolder() + "/VEKT", ".VEK");
+}

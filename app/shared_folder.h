@@ -26,6 +26,11 @@ void removeFreePrivateFolders();
 // the numbered set's files and the private folder removed, when the program
 // exits.
 void claimFetchFiles();
+// For a program that draws a page and ends (nuva-shot): its fetch files in
+// its private folder, so that it leaves nothing of its own in SYS/ (the
+// folder an author publishes from); a set in SYS/ only when no private
+// folder can be made.
+void claimPrivateFetchFiles();
 // A folder of this browser's own in TMPDIR, made at the first call and
 // removed with everything in it at exit, or, after a kill, by a later
 // start; "" when it cannot be made.

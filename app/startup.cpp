@@ -1,4 +1,4 @@
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -8,9 +8,9 @@
 #include "app/problem_page.h"
 #include "app/settings.h"
 #include "app/shared_folder.h"
+#include "app/start_location.h"
 #include "app/user_folder.h"
 #include "app/window_layout.h"
-#include "base/commandline.h"
 #include "base/strings.h"
 #include "base/textfile.h"
 #include "base/version.h"
@@ -27,34 +27,39 @@ void printVersion() {
 }
 
 // A folder with SYS/ is a NUVA folder and runs as it always has; started
-// anywhere else, NUVA runs in the user's own folder instead.
-FolderProblem enterNuvaFolder() {
-    struct stat sys;
-    if (::stat("SYS", &sys) != 0 || !S_ISDIR(sys.st_mode)) return enterUserFolder();
+// anywhere else, NUVA runs in the user's own folder instead. A page given at
+// start may name the NUVA folder to run in (placeOfStartPage).
+FolderProblem enterNuvaFolder(const std::string& folder) {
+    if (!folder.empty() && ::chdir(folder.c_str()) != 0) return enterUserFolder();
+    if (!holdsSysFolder("")) return enterUserFolder();
     std::error_code ec;
     return checkSettingsFile(std::filesystem::current_path(ec).string());
 }
 }  // namespace
 
 int browserMain(int argc, char** argv) {
-    const std::string commandLine = upperCase(commandTail(argc, argv));
-    if (commandLine == "-VER") {
+    const StartRequest request = readCommandLine(argc, argv);
+    if (request.version) {
         printVersion();
         return 0;
     }
-    const FolderProblem problem = enterNuvaFolder();
+    // Taken from the folder NUVA was started in, before it moves anywhere.
+    const StartPlace place = placeOfStartPage(request.location);
+    const FolderProblem problem = enterNuvaFolder(place.folder);
     const std::string assets = drawingAssets(problem);
     loadFont(assets + "/FONT.DAT");
     claimFetchFiles();
     page.homeLocation = readHomeSetting();
-    std::string first = page.homeLocation;
+    std::string first = place.location.empty() ? page.homeLocation : place.location;
     if (!problem.what.empty()) {
         std::fprintf(stderr, "nuva: %s\n", describeProblem(problem).c_str());
+        // What is wrong comes first; Back then leads to the page asked for.
+        page.location = place.location;
         first = writeProblemPage(problem, page.homeLocation);
         // With no home of its own, Home comes back to what is wrong.
         if (page.homeLocation.empty()) page.homeLocation = first;
     }
-    const WindowSize size = commandLine == "-S" ? kLargeWindowSize : kWindowSize;
+    const WindowSize size = request.large ? kLargeWindowSize : kWindowSize;
     openSurface(size.width, size.height);
     drawWindowLayout(assets);
     // Escape, however brief, stops the transfer under way.

@@ -9,6 +9,7 @@ sh "$here/shot_instructions.sh" "$build"
 if [ -f "$here/window_bench.py" ]; then
     python3 "$here/window_bench.py" "$build"
 fi
+python3 "$here/remote_check_bench.py" "$build"
 if [ -f "$here/access_bench.py" ]; then
     python3 "$here/access_bench.py" "$build"
 fi

@@ -13,12 +13,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "base/textfile.h"
 #include "check/check_internal.h"
 #include "document/geometry.h"
 #include "document/renderer.h"
 #include "document/scroll_walk.h"
+#include "gfx/font.h"
 #include "gfx/headless.h"
 #include "net/transfer.h"
 
@@ -118,19 +120,40 @@ bool scanBytes(const std::string& path, CheckRun& run, std::string& error) {
         return false;
     }
     pageBytes = info.st_size;
-    int64_t line = 1, offset = 0;
+    int64_t line = 1, offset = 0, lineStart = 0;
     char block[65536];
     for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0; offset += n) {
         const char* stop = static_cast<const char*>(std::memchr(block, 26, size_t(n)));
-        line += std::count(static_cast<const char*>(block), stop ? stop : block + n, '\n');
+        const char* end = stop ? stop : block + n;
+        for (const char* p = block;
+             (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p))));) {
+            ++line;
+            lineStart = offset + (++p - block);
+        }
         if (!stop) continue;
         if (offset + (stop - block) + 1 < info.st_size)
             report(run, line, kCtrlZ,
-                   "a Ctrl-Z (byte 26) ends the page for the browser: nothing after it is read");
+                   "a Ctrl-Z (byte 26) ends the page for the browser: nothing after it is read",
+                   offset + (stop - block) - lineStart + 1);
         break;
     }
     ::close(fd);
     return true;
+}
+
+// A font for telling where ink falls, not for looking at: each glyph that
+// draws anything lights its first cell, so that a row's pixels show which
+// of its character cells hold writing. Blank ones (space, 255) light none.
+bool writeInkFont(std::string& error) {
+    std::string fields;
+    fields.reserve(2 * 255 * 48);
+    for (int c = 1; c < 256; ++c)
+        for (int cell = 0; cell < 48; ++cell)
+            fields += cell == 0 && c != ' ' && c != 255 ? "1\n" : "0\n";
+    std::ofstream out("SYS/FONT.DAT", std::ios::binary);
+    const bool written = bool(out << fields) && bool(out.flush());
+    if (!written) error = "cannot write the checker's font in its temporary directory";
+    return written;
 }
 
 }  // namespace
@@ -182,6 +205,8 @@ bool checkPage(const std::string& path, const CheckOptions& checkOptions,
     run.rootShown = checkOptions.root.empty() ? "the current folder" : checkOptions.root;
     run.pageFolder = std::filesystem::path(file).parent_path().string();
     run.remote = remote;
+    run.publishedAt = checkOptions.publishedAt;
+    run.served = checkOptions.served;
     if (!scanBytes(file, run, error)) return false;
     // One private directory serves every page of a run: making and
     // removing one a page costs more than a small page's whole check on a
@@ -190,8 +215,11 @@ bool checkPage(const std::string& path, const CheckOptions& checkOptions,
     if (shared.path().empty() && !shared.make(error)) return false;
     EnteredDirectory directory;
     if (!directory.enter(shared.path(), error)) return false;
+    static bool fontWritten = false;
+    if (!fontWritten && !(fontWritten = writeInkFont(error))) return false;
 
     useHeadless();
+    loadFont();
     openSurface(kWindowSize.width, kWindowSize.height);
     clearPageState();
     resetForNavigation();

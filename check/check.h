@@ -10,8 +10,9 @@
 #include <vector>
 
 struct Finding {
-    int64_t line = 0;  // of the record that causes it, counted from 1
-    int kind = 0;      // orders findings on the same line; one of each a line
+    int64_t line = 0;    // of the record that causes it, counted from 1
+    int64_t column = 1;  // the byte of that line where it shows, counted from 1
+    int kind = 0;        // orders findings on the same line; one of each a line
     std::string message;
 };
 
@@ -37,6 +38,12 @@ struct CheckOptions {
     // The folder the browser will run in, which local targets are read
     // from; empty for the current directory.
     std::string root;
+    // Where the site will be served from, ending in "/": every local
+    // location then gets the http:// one it must have. "" for a site that
+    // stays on the reader's machine.
+    std::string publishedAt;
+    // The page was fetched from a server (from `publishedAt`, its folder).
+    bool served = false;
     // Called now and then while a page is checked: bytes of it laid out so
     // far, of `total`.
     void (*progress)(int64_t done, int64_t total) = nullptr;
@@ -46,17 +53,31 @@ struct CheckOptions {
 // writes beside the page: fragments are "fetched" as empty files inside a
 // private temporary directory. False, with `error` set, when the page cannot
 // be read or checked.
-// Each remote (http://) target of a page, with the lines that name it.
-using RemoteTargets = std::map<std::string, std::set<int64_t>>;
+// Each remote (http://) target of a page, with the places (line, column)
+// that name it.
+using RemoteTargets = std::map<std::string, std::set<std::pair<int64_t, int64_t>>>;
 
 bool checkPage(const std::string& path, const CheckOptions& options, std::vector<Finding>& findings,
                std::string& error, RemoteTargets* remote = nullptr);
 
+// The folder the browser will run in for a page: the nearest one above it
+// that holds SYS/, "" when none does.
+std::string siteRootOf(const std::string& pagePath);
+// An http:// location up to and with its last "/" before any query.
+std::string folderOfLocation(const std::string& location);
+// Fetches a served page as the browser fetches a page, under the same
+// bounds, into a private file that lasts as long as the program; its name
+// in `file`. False, with `error` set, when it cannot be had.
+bool fetchServedPage(const std::string& location, std::string& file, std::string& error);
+
 // Asks each server, several at a time, whether each target can be had,
 // without fetching it, under the bounds of the browser's own transfers;
-// the failures, each with wget's reason. Works inside a private temporary
-// directory. False, with `error` set, when the check itself cannot be made.
+// the failures, each with wget's reason. A server that does not answer is
+// asked once: its other targets get the same reason. Works inside a
+// private temporary directory. False, with `error` set, when the check
+// itself cannot be made.
 bool probeRemoteTargets(const std::vector<std::string>& targets,
                         std::map<std::string, std::string>& failures, std::string& error);
-// The finding for a line that names a remote target that failed.
-Finding remoteFinding(int64_t line, const std::string& target, const std::string& reason);
+// The finding for a place that names a remote target that failed.
+Finding remoteFinding(std::pair<int64_t, int64_t> place, const std::string& target,
+                      const std::string& reason);

@@ -18,6 +18,7 @@ enum FindingKind {
     kCtrlZ,
     kLoneReturn,
     kNulByte,
+    kHighBytes,
     kNotANumber,
     kNotWhole,
     kColourRange,
@@ -31,6 +32,7 @@ enum FindingKind {
     kFormDropped,
     kFormNoAction,
     kTargetMissing,
+    kNotPublished,
     kRemoteFailed,
     kFieldUnregistered,
     kFieldNoName,
@@ -39,6 +41,7 @@ enum FindingKind {
     kFirstRow,
     kNeverUsable,
     kPastRightEdge,
+    kFrameOverRowAbove,
     kIncludeDropped,
     kIncludeEmpty,
     kIncludeLocal,
@@ -71,9 +74,20 @@ struct CheckRun {
     // is fine for a link may be no good for a download.
     std::map<std::pair<int, std::string>, std::string> localVerdicts;
     RemoteTargets* remote = nullptr;  // where remote targets are gathered, if anywhere
+    // Where the site is served from ("" when it is not), and whether the
+    // page itself was fetched from there.
+    std::string publishedAt;
+    bool served = false;
 };
 
 enum class TargetUse { Link, Download, Refresh, FormAction, Include };
+bool isFile(const std::string& path);
+// Why wget failed, in its own words, from the log it wrote and its status.
+std::string reasonIn(const std::string& log, int status);
+// The http:// location a local target should have on the server, "" when
+// it names no file of the site.
+std::string publishedLocation(const CheckRun& run, const std::string& target);
+
 // Notes a location a record leads to: a local one is looked for from the
 // root, a remote one gathered.
 void checkTarget(CheckRun& run, std::string_view target, TargetUse use);
@@ -84,7 +98,17 @@ void takeNote(CheckRun& run, const PassEvent& event);
 void finishPassNotes(CheckRun& run);
 // After every pass: what only all passes together can tell.
 void finishPageNotes(CheckRun& run);
-void report(CheckRun& run, int64_t line, FindingKind kind, std::string message);
+// Text and labels saved as UTF-8 (a line as it is read).
+void highBytes(CheckRun& run, std::string_view line);
+// A link or download link label wider than the window (its note).
+void labelPastEdge(CheckRun& run, const PassEvent& e);
+// A field whose frame underlines what the row above shows (its note).
+void frameOverRowAbove(CheckRun& run, const PassEvent& e);
+// `column`: the byte of the line where the finding shows, counted from 1.
+void report(CheckRun& run, int64_t line, FindingKind kind, std::string message, int64_t column = 1);
+// The column of a part of the record being carried out (a view into it), 1
+// for anything else.
+int64_t columnOf(const CheckRun& run, std::string_view part);
 // A payload as it can be shown in a message: at most `shown` bytes (a few
 // dozen unless said), each byte that is not printable ASCII written as \xNN.
 std::string quoted(std::string_view text, size_t shown = 32);

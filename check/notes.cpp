@@ -19,13 +19,17 @@ std::string number(int64_t n) { return std::to_string(n); }
 void lineRead(CheckRun& run, std::string_view line) {
     ++run.line;
     run.lineText = line;
-    if (line.find('\r') != std::string_view::npos)
+    const size_t cr = line.find('\r'), nul = line.find('\0');
+    if (cr != std::string_view::npos)
         report(run, run.line, kLoneReturn,
                "a lone CR (byte 13) inside the line: the browser ends lines only at LF, so the "
-               "records it separates run together into one; end every line with LF or CR LF");
-    if (line.find('\0') != std::string_view::npos)
+               "records it separates run together into one; end every line with LF or CR LF",
+               int64_t(cr) + 1);
+    if (nul != std::string_view::npos)
         report(run, run.line, kNulByte,
-               "a NUL byte (0) in the line, drawn as character 0; was the page saved as UTF-16?");
+               "a NUL byte (0) in the line, drawn as character 0; was the page saved as UTF-16?",
+               int64_t(nul) + 1);
+    highBytes(run, line);
 }
 
 void noTag(CheckRun& run, std::string_view line) {
@@ -60,27 +64,34 @@ void numberNote(CheckRun& run, std::string_view payload, double value, bool colo
     if (!beginsWithNumber(std::string(payload))) {
         report(run, run.line, kNotANumber,
                quoted(payload) + " is not a number, so the " + what + " counts as 0" +
-                   (colour ? " (black); colours are 0 to 15" : ""));
+                   (colour ? " (black); colours are 0 to 15" : ""),
+               columnOf(run, payload));
         return;
     }
     const int32_t n = roundToInt(value);
     if (value != n)
         report(run, run.line, kNotWhole,
-               quoted(payload) + " is not a whole number: the browser rounds it to " + number(n));
+               quoted(payload) + " is not a whole number: the browser rounds it to " + number(n),
+               columnOf(run, payload));
     const int32_t low = n & 255;
     if (colour && (n < 0 || n > 15)) {
         report(run, run.line, kColourRange,
                low <= 15 ? "colour " + number(n) + " shows as colour " + number(low) +
                                ": only its low 8 bits count; colours are 0 to 15"
-                         : "colour " + number(n) + " is outside 0 to 15 and shows black");
+                         : "colour " + number(n) + " is outside 0 to 15 and shows black",
+               columnOf(run, payload));
     } else if (!colour && (n < 0 || n > 255)) {
         report(run, run.line, kCodeRange,
                "character code " + number(n) + " draws character " + number(low) +
-                   ": only its low 8 bits count; codes are 0 to 255");
+                   ": only its low 8 bits count; codes are 0 to 255",
+               columnOf(run, payload));
     }
 }
 
-void linkNote(CheckRun& run, std::string_view label, std::string_view target, int entry) {
+void linkNote(CheckRun& run, const PassEvent& e) {
+    const std::string_view label = e.text, target = e.detail;
+    const int entry = e.index;
+    labelPastEdge(run, e);
     const std::string what = run.lineText[0] == '^' ? "download link" : "link";
     if (label.empty()) {
         report(run, run.line, kNoLabel,
@@ -93,7 +104,8 @@ void linkNote(CheckRun& run, std::string_view label, std::string_view target, in
                                      "LABEL>LOCATION");
     } else if (target.empty()) {
         report(run, run.line, kNoTarget,
-               "the " + what + " has nothing after '>': it leads to an empty location");
+               "the " + what + " has nothing after '>': it leads to an empty location",
+               columnOf(run, target));
     }
     if (!target.empty())
         checkTarget(run, target, run.lineText[0] == '^' ? TargetUse::Download : TargetUse::Link);
@@ -102,7 +114,8 @@ void linkNote(CheckRun& run, std::string_view label, std::string_view target, in
         report(run, run.line, kDeadLink,
                "more than 50 links in the window at scroll row " + number(run.position) +
                    ": from this one on they are drawn but cannot be clicked (the browser "
-                   "keeps 50 a window)");
+                   "keeps 50 a window)",
+               columnOf(run, label));
     }
 }
 
@@ -114,11 +127,13 @@ void refreshNote(CheckRun& run, std::string_view seconds, std::string_view targe
     } else if (!beginsWithNumber(std::string(seconds))) {
         report(run, run.line, kRefreshSeconds,
                (seconds.empty() ? "no seconds before '>'" : quoted(seconds) + " is not a number") +
-                   std::string(": the delay counts as 0 and the refresh fires within a second"));
+                   std::string(": the delay counts as 0 and the refresh fires within a second"),
+               columnOf(run, seconds));
     }
     if (hasGreater(run) && target.empty())
         report(run, run.line, kRefreshTarget,
-               "the refresh has nothing after '>': it leads to an empty location");
+               "the refresh has nothing after '>': it leads to an empty location",
+               columnOf(run, target));
     if (!target.empty()) checkTarget(run, target, TargetUse::Refresh);
     if (run.firstWindowLines >= 0 && run.line > run.firstWindowLines)
         report(run, run.line, kRefreshBelow,
@@ -137,11 +152,14 @@ bool onFirstRow(const CheckRun& run, const PassLayout& pass) {
     return run.position == 0 && pass.drawing && pass.row == 0;
 }
 
+// The character column (from 1) that window x `right` lies in.
+int64_t columnAtX(double right) { return (int64_t(right) - kMargin + kCellWidth - 1) / kCellWidth; }
+
 void pastRightEdge(CheckRun& run, const char* what, double right) {
     if (right > kRightEdge)
         report(run, run.line, kPastRightEdge,
-               std::string(what) + " reaches x " + number(int64_t(right)) +
-                   ", past the right edge of the page window (" + number(kRightEdge) +
+               std::string(what) + " reaches column " + number(columnAtX(right)) +
+                   ", past the window's last column (" + number(kWrapWidth) +
                    "); it is not moved to a new row, so start one before it");
 }
 
@@ -165,6 +183,7 @@ void fieldNote(CheckRun& run, const PassEvent& e) {
                    "if none does, it is sent as \"=value\"");
     }
     pastRightEdge(run, "the field's box", e.value);
+    frameOverRowAbove(run, e);
     if (onFirstRow(run, e.layout))
         report(run, run.line, kFirstRow,
                std::string("a field on the page's first row can never be clicked nor sent: the "
@@ -203,7 +222,8 @@ void formNote(CheckRun& run, std::string_view action, int form) {
     } else if (action.empty()) {
         report(run, run.line, kFormNoAction,
                "the form has no action after '>': the browser takes the form as still free, "
-               "so the next form record fills it in instead; write NAME>LOCATION");
+               "so the next form record fills it in instead; write NAME>LOCATION",
+               columnOf(run, action));
     } else {
         checkTarget(run, action, TargetUse::FormAction);
     }
@@ -217,7 +237,8 @@ void includeNote(CheckRun& run, std::string_view location, int slot) {
     } else if (slot == 0) {
         report(run, run.line, kIncludeDropped,
                "a fifth different fragment location on this page: the browser keeps four, so "
-               "it shows this location as text instead of the fragment");
+               "it shows this location as text instead of the fragment",
+               columnOf(run, location));
     } else {
         checkTarget(run, location, TargetUse::Include);
     }
@@ -230,7 +251,7 @@ void takeNote(CheckRun& run, const PassEvent& e) {
     case PassNote::LineRead: lineRead(run, e.text); break;
     case PassNote::NoTag: noTag(run, e.text); break;
     case PassNote::Number: numberNote(run, e.text, e.value, e.index == kColourNumber); break;
-    case PassNote::Link: linkNote(run, e.text, e.detail, e.index); break;
+    case PassNote::Link: linkNote(run, e); break;
     case PassNote::Field: fieldNote(run, e); break;
     case PassNote::Form: formNote(run, e.detail, e.index); break;
     case PassNote::Submit: submitNote(run, e); break;
@@ -276,9 +297,15 @@ void finishPageNotes(CheckRun& run) {
     }
 }
 
-void report(CheckRun& run, int64_t line, FindingKind kind, std::string message) {
+void report(CheckRun& run, int64_t line, FindingKind kind, std::string message, int64_t column) {
     if (!run.reported.insert({line, kind}).second) return;
-    run.findings.push_back({line, kind, std::move(message)});
+    run.findings.push_back({line, column, kind, std::move(message)});
+}
+
+int64_t columnOf(const CheckRun& run, std::string_view part) {
+    const char* start = run.lineText.data();
+    if (!start || part.data() < start || part.data() > start + run.lineText.size()) return 1;
+    return part.data() - start + 1;
 }
 
 std::string quoted(std::string_view text, size_t shown) {

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "gfx/access_internal.h"
-#include "gfx/surface_internal.h"
+#include "gfx/headless.h"
 
 namespace {
 
@@ -53,7 +53,8 @@ bool accessWanted() { return wanted; }
 
 void setAccessWanted(bool on) {
     wanted = on;
-    recordShownText(on);
+    // What the window shows is read back from the glyphs drawn.
+    if (on) keepGlyphRecord();
 }
 
 void setAccessWaker(void (*wake)()) { waker = wake; }

@@ -35,6 +35,21 @@ void collectLitCells() {
     }
 }
 
+// What the glyph record keeps of one glyph: a glyph at scale 1 as itself; a
+// larger one ends what it covers and is kept with its scale, which only a
+// screen reader's reading of the message band asks for.
+void keepGlyph(SurfaceBuffer& s, int64_t left, int64_t yCells, int scale, uint8_t code) {
+    const int64_t top = (yCells + 1) * scale;
+    if (left < -kGlyphCellWidth * scale || left >= s.width || top >= s.height) return;
+    if (scale == 1) {
+        recordGlyph(s, int(left), int(top), code);
+        return;
+    }
+    forgetGlyphs(s, int(left), int(top), int(left) + kGlyphCellWidth * scale - 1,
+                 int(top) + kGlyphCellHeight * scale - 1, false);
+    recordGlyph(s, int(left), int(top), code, scale);
+}
+
 }  // namespace
 
 void loadFont(const std::string& path) {
@@ -70,6 +85,7 @@ void drawText(const std::string& text, int32_t colour, int x, int y, int scale) 
     for (size_t i = 0; i < text.size(); ++i) {
         const LitGlyph& g = litGlyphs[uint8_t(text[i])];
         const int64_t left = int64_t(x) + int64_t(6) * scale * int64_t(i);
+        if (s.keepGlyphs) keepGlyph(s, left, yCells, scale, uint8_t(text[i]));
         for (int n = 0; n < g.count; ++n) {
             const int64_t px = left + int64_t(g.cells[n].column - 1) * scale;
             const int64_t py = (yCells + g.cells[n].row) * scale;
@@ -81,9 +97,5 @@ void drawText(const std::string& text, int32_t colour, int x, int y, int scale) 
         }
     }
     const int64_t top = (yCells + 1) * scale, bottom = (yCells + kGlyphRows + 1) * scale - 1;
-    if (!s.glyphs.empty())
-        for (size_t i = 0; i < text.size(); ++i)
-            noteGlyph(s, int64_t(x) + int64_t(6) * scale * int64_t(i), top, scale,
-                      uint8_t(text[i]));
     if (bottom >= 0 && top < s.height) markRowsDirty(s, int(top), int(bottom));
 }

@@ -49,11 +49,47 @@ const SurfaceBackEnd* headlessBackEnd() { return &kHeadlessBackEnd; }
 
 void useHeadless() {
     installBackEnd(&kHeadlessBackEnd);
+    {
+        SurfaceBuffer& s = surfaceBuffer();
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.keepGlyphs = false;
+        s.glyphs.clear();
+    }
     resetInput();
     pollScript = nullptr;
     pollCount = 0;
     clipboards[0].clear();
     clipboards[1].clear();
+}
+
+void keepGlyphRecord() {
+    SurfaceBuffer& s = surfaceBuffer();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.keepGlyphs) s.glyphs.assign(s.pixels.size(), 0);
+    s.keepGlyphs = true;
+}
+
+int surfaceGlyphAt(int x, int y) {
+    SurfaceBuffer& s = surfaceBuffer();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.keepGlyphs || x < 0 || x >= s.width || y < 0 || y >= s.height) return -1;
+    const int kept = s.glyphs[size_t(y) * s.width + x];
+    return kept >> kGlyphScaleShift == 0 ? kept - 1 : -1;
+}
+
+SurfaceSnapshot takeSurfaceSnapshot() {
+    SurfaceBuffer& s = surfaceBuffer();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return {s.pixels, s.glyphs};
+}
+
+void restoreSurfaceSnapshot(const SurfaceSnapshot& snapshot) {
+    SurfaceBuffer& s = surfaceBuffer();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (snapshot.pixels.size() != s.pixels.size()) return;
+    s.pixels = snapshot.pixels;
+    if (snapshot.glyphs.size() == s.glyphs.size()) s.glyphs = snapshot.glyphs;
+    markRowsDirty(s, 0, s.height - 1);
 }
 
 void headlessTypeKey(const std::string& key) { queueKey(key); }

@@ -1,13 +1,35 @@
 // The in-memory back end: no window, readable pixels and scripted input. It
 // is the default, and is what the tests and nuva-shot draw on.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "gfx/surface.h"
 
-// Selects the in-memory back end and forgets all scripted input.
+// Selects the in-memory back end and forgets all scripted input and the
+// glyph record.
 void useHeadless();
+
+// From now on, and for surfaces opened later, the surface remembers which
+// character each 6 x 8 cell shows: nuva-shot's text view reads the page
+// from it. A fill that covers a glyph's whole cell, or a glyph drawn over
+// part of it, wipes the glyph out of the record; the underline of a link
+// does not.
+void keepGlyphRecord();
+// The code of the glyph drawn at scale 1 whose cell has its top-left pixel
+// at x, y and still shows; -1 for none.
+int surfaceGlyphAt(int x, int y);
+
+// What the surface shows (its pixels and glyph record), to be put back
+// after drawing that must not show.
+struct SurfaceSnapshot {
+    std::vector<uint8_t> pixels;
+    std::vector<uint16_t> glyphs;
+};
+SurfaceSnapshot takeSurfaceSnapshot();
+void restoreSurfaceSnapshot(const SurfaceSnapshot& snapshot);
 
 // Scripted input, for the tests alone: nuva-shot and the checker draw on
 // this back end but give it no input, so nothing else calls what follows.

@@ -2,12 +2,7 @@
 // colours, so the picture is written as it is held: a 16-entry palette and
 // 4 bits a pixel, rows unfiltered. Row filters only pay for photographs;
 // here they and the compressor's search for them cost far more time than
-// they save bytes.
-//
-// A regular file gets the picture whole or not at all: it goes to a
-// temporary file beside the target and is renamed over it only when
-// complete. Anything else that already exists (a FIFO, a device) is written
-// in place and never replaced.
+// they save bytes. A file gets it as base/output_file.h says.
 #include "gfx/png.h"
 
 #include <fcntl.h>
@@ -22,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/output_file.h"
 #include "gfx/palette.h"
 #include "gfx/surface_internal.h"
 #include "gfx/zoom.h"
@@ -135,49 +131,6 @@ bool encodeInto(int fd, const std::vector<uint8_t>& colours, int width, int heig
     return ok;
 }
 
-// The picture through a temporary file renamed over `path` once whole.
-bool replaceFile(const std::string& path, const std::vector<uint8_t>& colours, int width,
-                 int height, int zoom, std::string& message) {
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(&temp[0]);
-    if (fd < 0) {
-        message = std::strerror(errno);
-        return false;
-    }
-    // mkstemp makes the file private; give it the mode a plain create would.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    bool ok = encodeInto(fd, colours, width, height, zoom, message);
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        message = std::strerror(errno);
-    }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        message = std::strerror(errno);
-    }
-    if (!ok) unlink(temp.c_str());
-    return ok;
-}
-
-// The picture into something that exists and is no regular file. Opening
-// a FIFO waits for its reader, as any writer to it does.
-bool writeInPlace(const std::string& path, const std::vector<uint8_t>& colours, int width,
-                  int height, int zoom, std::string& message) {
-    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        message = std::strerror(errno);
-        return false;
-    }
-    bool ok = encodeInto(fd, colours, width, height, zoom, message);
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        message = std::strerror(errno);
-    }
-    return ok;
-}
-
 }  // namespace
 
 bool writeSurfacePng(const std::string& path, std::string& error, int zoom) {
@@ -187,13 +140,10 @@ bool writeSurfacePng(const std::string& path, std::string& error, int zoom) {
         error = "cannot write " + path + ": the surface is not open";
         return false;
     }
-    struct stat info;
-    const bool inPlace = stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
-    std::string message;
-    const bool ok = inPlace ? writeInPlace(path, colours, width, height, zoom, message)
-                            : replaceFile(path, colours, width, height, zoom, message);
-    if (!ok) error = "cannot write " + path + ": " + message;
-    return ok;
+    const auto write = [&](int fd, std::string& message) {
+        return encodeInto(fd, colours, width, height, zoom, message);
+    };
+    return writeOutputFile(path, write, error);
 }
 
 bool writeSurfacePngTo(int fd, const std::string& name, std::string& error, int zoom) {

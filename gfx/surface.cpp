@@ -85,7 +85,26 @@ void fillClipped(SurfaceBuffer& s, int x1, int y1, int x2, int y2, uint8_t colou
     if (left > right || top > bottom) return;
     for (int y = top; y <= bottom; ++y)
         std::memset(&s.pixels[size_t(y) * s.width + left], colour, size_t(right - left + 1));
+    if (s.keepGlyphs) forgetGlyphs(s, left, top, right, bottom, true);
     markRowsDirty(s, top, bottom);
+}
+
+void forgetGlyphs(SurfaceBuffer& s, int left, int top, int right, int bottom, bool whole) {
+    // A cell covered whole has its corner in the rectangle less the cell's
+    // size; one that only meets it may have its corner a cell further out.
+    const int x1 = std::max(whole ? left : left - kGlyphCellWidth + 1, 0);
+    const int y1 = std::max(whole ? top : top - kGlyphCellHeight + 1, 0);
+    const int x2 = std::min(whole ? right - kGlyphCellWidth + 1 : right, s.width - 1);
+    const int y2 = std::min(whole ? bottom - kGlyphCellHeight + 1 : bottom, s.height - 1);
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) s.glyphs[size_t(y) * s.width + x] = 0;
+}
+
+void recordGlyph(SurfaceBuffer& s, int x, int y, uint8_t code, int scale) {
+    if (x < 0 || x >= s.width || y < 0 || y >= s.height) return;
+    // A glyph drawn over part of another leaves a mixture that is neither.
+    forgetGlyphs(s, x, y, x + kGlyphCellWidth - 1, y + kGlyphCellHeight - 1, false);
+    s.glyphs[size_t(y) * s.width + x] = uint16_t(code + 1 + ((scale - 1) << kGlyphScaleShift));
 }
 
 void installBackEnd(const SurfaceBackEnd* b) { installedBackEnd.store(b); }
@@ -104,7 +123,7 @@ void openSurface(int width, int height) {
         s.width = width;
         s.height = height;
         s.pixels.assign(size_t(width) * height, 0);
-        resetShownText(s);
+        s.glyphs.assign(s.keepGlyphs ? s.pixels.size() : 0, 0);
         s.dirtyTop = 0;
         s.dirtyBottom = height - 1;
     }
@@ -115,7 +134,7 @@ void openSurface(int width, int height) {
         std::lock_guard<std::mutex> guard(s.lock);
         s.width = s.height = 0;
         s.pixels.clear();
-        resetShownText(s);
+        s.glyphs.clear();
         s.dirtyTop = 0;
         s.dirtyBottom = -1;
     }
@@ -158,7 +177,6 @@ void fillRectangle(int x1, int y1, int x2, int y2, int32_t colour) {
     SurfaceBuffer& s = surfaceBuffer();
     std::lock_guard<std::mutex> guard(s.lock);
     fillClipped(s, x1, y1, x2, y2, uint8_t(colour));
-    forgetShownText(s, x1, y1, x2, y2);
 }
 
 uint8_t surfacePixel(int x, int y) {

@@ -16,14 +16,19 @@
 
 #include "gfx/surface.h"
 
+// The font's cell: one character's pixels.
+constexpr int kGlyphCellWidth = 6, kGlyphCellHeight = 8;
+
 // The pixels. Hold `lock` while reading or writing any field.
 struct SurfaceBuffer {
     std::mutex lock;
     int width = 0, height = 0;           // 0 x 0 until opened, or when opening failed
     std::vector<uint8_t> pixels;         // width * height colour numbers, row by row
     int dirtyTop = 0, dirtyBottom = -1;  // rows changed since the last takeDirtyRows
-    // While a screen reader's side runs (gfx/shown_text.cpp): per pixel, the
-    // glyph whose cell starts there, as scale * 256 + byte; 0 for none.
+    // Kept only once keepGlyphRecord is called: for each pixel, the code + 1
+    // of the glyph whose cell has its top-left corner there, while the glyph
+    // still shows (0: none); a larger glyph with its scale (recordGlyph).
+    bool keepGlyphs = false;
     std::vector<uint16_t> glyphs;
 };
 SurfaceBuffer& surfaceBuffer();
@@ -40,18 +45,16 @@ inline void putPixel(SurfaceBuffer& s, int x, int y, uint8_t colour) {
 // With the lock held: every pixel between the corners (either order),
 // clipped, and its rows marked changed.
 void fillClipped(SurfaceBuffer& s, int x1, int y1, int x2, int y2, uint8_t colour);
+// With the lock held, when the glyph record is kept: forgets the glyphs
+// whose 6 x 8 cells meet the rectangle (`whole`: only those it covers
+// whole), and records glyph `code` with its cell's top-left corner at x, y.
+void forgetGlyphs(SurfaceBuffer& s, int left, int top, int right, int bottom, bool whole);
+void recordGlyph(SurfaceBuffer& s, int x, int y, uint8_t code, int scale = 1);
+// A glyph drawn larger is kept as code + 1 + (scale - 1) << kGlyphScaleShift,
+// so that one at scale 1 reads as its code + 1.
+constexpr int kGlyphScaleShift = 9;
 // With the lock held: records rows top..bottom as changed, clipped.
 void markRowsDirty(SurfaceBuffer& s, int top, int bottom);
-
-// The characters drawn, kept for a screen reader (gfx/shown_text.cpp).
-// Switched on before the surface opens; off, the calls below do nothing.
-void recordShownText(bool on);
-// With the lock held: sizes the record to the surface, empty.
-void resetShownText(SurfaceBuffer& s);
-// With the lock held: a glyph's cell drawn with its top-left pixel here.
-void noteGlyph(SurfaceBuffer& s, int64_t x, int64_t y, int scale, uint8_t byte);
-// With the lock held: a fill covered the glyphs that start in the box.
-void forgetShownText(SurfaceBuffer& s, int x1, int y1, int x2, int y2);
 
 // A click at a surface point, queued like input: the next pollMouse shows
 // the left button down there and the one after shows it up, whatever the

@@ -36,14 +36,13 @@ struct ShownCase {
 class AccessTest : public rendertest::RendererTest {
 protected:
     void SetUp() override {
-        setAccessWanted(true);
         RendererTest::SetUp();
+        setAccessWanted(true);
         clearPublished();
     }
     void TearDown() override {
         setAccessWanted(false);
-        openSurface(495, 430);
-        resetInput();
+        useHeadless();  // forgets the glyph record
         RendererTest::TearDown();
     }
     // What was published before this test.
@@ -136,6 +135,7 @@ TEST_F(AccessTest, ShownRowsReadTheCharactersWhereTheyStand) {
 
 TEST_F(AccessTest, NothingIsKeptWithoutAScreenReader) {
     setAccessWanted(false);
+    useHeadless();
     openSurface(495, 430);
     drawText("Hello", 7, 2, rowY(0), 1);
     EXPECT_TRUE(shownRows(2, 0, 482, 7).empty());

@@ -41,9 +41,9 @@ TEST(CheckProgram, FindingsAreCompilerStyleLinesInFileOrder) {
     writeFile("b.vek", " $x\n");
     const Outcome run = runCheck("a.vek b.vek");
     EXPECT_EQ(run.output,
-              "a.vek:2: warning: \"red\" is not a number, so the colour counts as 0 (black); "
+              "a.vek:2:2: warning: \"red\" is not a number, so the colour counts as 0 (black); "
               "colours are 0 to 15\n"
-              "b.vek:1: warning: the line starts with a blank, so the browser ignores it; the "
+              "b.vek:1:1: warning: the line starts with a blank, so the browser ignores it; the "
               "tag must be the line's very first character\n");
     EXPECT_EQ(run.status, 1);
 }
@@ -57,11 +57,14 @@ TEST(CheckProgram, MissingFileIsNamedWithStatusOne) {
 }
 
 TEST(CheckProgram, BadArgumentsGiveOneUsageLine) {
-    for (const char* arguments : {"", "-x page.vek", "--fresh-passes", "--root", "--root page.vek",
-                                  "--remote", "page.vek --remote"}) {
+    for (const char* arguments :
+         {"", "-x page.vek", "--fresh-passes", "--root", "--root page.vek", "--remote",
+          "page.vek --remote", "--published-at page.vek", "--published-at ftp://h/ page.vek",
+          "--published-at http:// page.vek", "--published-at HTTP://h/ page.vek"}) {
         const Outcome run = runCheck(arguments);
         EXPECT_EQ(run.output,
-                  "usage: nuva-check [--fresh-passes] [--remote] [--root DIR] PAGE|DIR...\n")
+                  "usage: nuva-check [--fresh-passes] [--remote] [--root DIR] [--published-at "
+                  "URL] PAGE|DIR|URL...\n")
             << arguments;
         EXPECT_EQ(run.status, 2) << arguments;
     }

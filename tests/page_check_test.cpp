@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -24,12 +25,24 @@ std::string rep(int n, const std::string& s) {
     return out;
 }
 
-Found check(const std::string& path, CheckMode mode) {
+std::vector<Finding> findingsOf(const std::string& path, CheckMode mode) {
     std::vector<Finding> findings;
     std::string error;
     EXPECT_TRUE(checkPage(path, {mode}, findings, error)) << error;
+    return findings;
+}
+
+Found check(const std::string& path, CheckMode mode) {
     Found found;
-    for (const Finding& f : findings) found.push_back({f.line, f.kind});
+    for (const Finding& f : findingsOf(path, mode)) found.push_back({f.line, f.kind});
+    return found;
+}
+
+// Line, column and kind: where an editor puts the cursor.
+using Placed = std::vector<std::tuple<int64_t, int64_t, int>>;
+Placed placed(const std::string& path, CheckMode mode) {
+    Placed found;
+    for (const Finding& f : findingsOf(path, mode)) found.push_back({f.line, f.column, f.kind});
     return found;
 }
 
@@ -80,18 +93,31 @@ const std::vector<Case>& cases() {
          {{1, kFirstRow}, {2, kFirstRow}}},
         {"submit at the left margin",
          "|\n[f>a\n$ \n?a\n|\n]\n|\n?b\n$ \n]\n",
-         {{6, kSubmitAtMargin}}},
+         {{6, kSubmitAtMargin}, {8, kFrameOverRowAbove}}},
         {"full form tables",
          "|\n[a>1\n?a\n?b\n?c\n?d\n?e\n$ \n]\n|\n[b>2\n$ \n]\n|\n[c>3\n$ \n]\n|\n[d>4\n$ \n]\n"
          "|\n[e>5\n$ \n]\n|\n$ \n?f\n",
          {{7, kFieldUnregistered},
           {23, kFormDropped},
           {25, kSubmitUnregistered},
-          {28, kFieldUnregistered}}},
+          {28, kFieldUnregistered},
+          {28, kFrameOverRowAbove}}},
         {"past the right edge",
          "|\n$" + rep(73, " ") + "\n?w\n|\n$" + rep(72, " ") + "\n?ok\n|\n$" + rep(75, " ") +
              "\n]\n|\n$" + rep(74, " ") + "\n]\n",
          {{3, kPastRightEdge}, {9, kPastRightEdge}}},
+        {"a link label wider than the window",
+         "_" + rep(81, "x") + ">t\n|\n^" + rep(80, "y") + ">http://h/y\n|\n$" + rep(70, " ") +
+             "\n_" + rep(80, "z") + ">t\n|\n^" + rep(82, "w") + ">http://h/w\n",
+         {{1, kPastRightEdge}, {8, kPastRightEdge}}},
+        {"UTF-8 in text and labels",
+         "$caf\xC3\xA9\n_\xE2\x82\xAC>t\n^d>http://h/\xC3\xA9\n$\x82t\xE9\n$\xC3(\n$\xC0\xAF\n",
+         {{1, kHighBytes}, {2, kHighBytes}}},
+        {"a field under text", "|\n$abc\n|\n?f\n]\n", {{4, kFrameOverRowAbove}}},
+        {"a field under a link", "|\n_abc>t\n|\n?f\n]\n", {{4, kFrameOverRowAbove}}},
+        {"a field under an empty row", "|\n$abc\n|\n|\n?f\n]\n", {}},
+        {"a field beside the text above", "|\n$abc\n|\n$" + rep(10, " ") + "\n?f\n]\n", {}},
+        {"a field under a coloured empty row", "|\nB4\n$   \nB0\n|\n?f\n]\n", {}},
         {"field never on screen with its submit",
          "|\n[f>a\n?x\n" + rep(60, "|\n") + "$ \n]\n",
          {{3, kNeverUsable}}},
@@ -169,6 +195,59 @@ std::string randomPage(uint32_t seed) {
     return page;
 }
 
+// Each finding points at the byte it is about: the payload, the target
+// after '>', the stray byte; the tag when it is about the whole record.
+TEST(PageCheck, FindingsPointAtTheirColumn) {
+    WorkDir work;
+    writeFile("t", "$\n");
+    struct ColumnCase {
+        std::string page;
+        Placed expected;
+    };
+    const std::vector<ColumnCase> table = {
+        {"#red\n", {{1, 2, kNotANumber}}},
+        {" $x\n", {{1, 1, kNoTag}}},
+        {"_label>\n", {{1, 8, kNoTarget}}},
+        {"$t\n_label>gone.vek\n", {{2, 8, kTargetMissing}}},
+        {"$ab\rc\n", {{1, 4, kLoneReturn}}},
+        {std::string("$ab\0c\n", 6), {{1, 4, kNulByte}}},
+        {"$x\n$abc\x1a\n$y\n", {{2, 5, kCtrlZ}}},
+        {"~x>t\n", {{1, 2, kRefreshSeconds}}},
+        {"\"local\n", {{1, 2, kIncludeLocal}}},
+        {"|\n$" + rep(75, " ") + "\n]\n", {{3, 1, kPastRightEdge}}},
+        {"$t\n_" + rep(81, "x") + ">t\n", {{2, 2, kPastRightEdge}}},
+        {"$ab\xC3\xA9\n", {{1, 4, kHighBytes}}},
+    };
+    for (const ColumnCase& c : table) {
+        writeFile("page.vek", c.page);
+        EXPECT_EQ(placed("page.vek", CheckMode::OneLayout), c.expected) << c.page;
+    }
+}
+
+// The words a finding uses to say what the reader sees.
+TEST(PageCheck, MessagesSpeakOfWhatTheReaderSees) {
+    WorkDir work;
+    writeFile("t", "$\n");
+    const std::vector<std::pair<std::string, std::string>> table = {
+        {"$caf\xC3\xA9\n",
+         "\"\xC3\xA9\" is saved as UTF-8, bytes C3 A9, and the browser's font is code page 437, "
+         "one byte a character: the reader sees \"\xE2\x94\x9C\xE2\x8C\x90\"; save the page as "
+         "code page 437, where it is byte 130, or write it as a character record ('c130')"},
+        {"$\xE2\x82\xAC\n", "code page 437 has no such character"},
+        {"$\xC2\x85\n", "U+0085 is saved as UTF-8, bytes C2 85"},
+        {"|\n$" + rep(75, " ") + "\n]\n",
+         "the Submit button reaches column 81, past the window's last column (80)"},
+        {"_" + rep(81, "x") + ">t\n", "the link's label is 81 characters, more than a row's 80"},
+        {"|\n$abc\n|\n?f\n]\n", "looks underlined like a link"},
+    };
+    for (const auto& [page, words] : table) {
+        writeFile("page.vek", page);
+        const std::vector<Finding> findings = findingsOf("page.vek", CheckMode::OneLayout);
+        ASSERT_EQ(findings.size(), 1u) << page;
+        EXPECT_NE(findings[0].message.find(words), std::string::npos) << findings[0].message;
+    }
+}
+
 // Passes taken up from one layout must give exactly what a fresh pass per
 // scroll position gives, on the table and on the renderer's fuzz corpus.
 TEST(PageCheck, OneLayoutAgreesWithFreshPasses) {
@@ -182,8 +261,8 @@ TEST(PageCheck, OneLayoutAgreesWithFreshPasses) {
     for (uint32_t seed = 1; seed <= 30; ++seed) pages.push_back(randomPage(seed));
     for (size_t i = 0; i < pages.size(); ++i) {
         writeFile("page.vek", pages[i]);
-        EXPECT_EQ(check("page.vek", CheckMode::OneLayout),
-                  check("page.vek", CheckMode::FreshPasses))
+        EXPECT_EQ(placed("page.vek", CheckMode::OneLayout),
+                  placed("page.vek", CheckMode::FreshPasses))
             << "page " << i;
     }
 }

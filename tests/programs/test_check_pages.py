@@ -67,7 +67,7 @@ class LongCheck(unittest.TestCase):
         started = time.monotonic()
         out, shown, status = run_on_terminal([CHECK, "large.vek"], self.dir)
         took = time.monotonic() - started
-        finding = b"large.vek:%d: warning: 'f' is not a tag" % self.lines
+        finding = b"large.vek:%d:1: warning: 'f' is not a tag" % self.lines
         self.assertTrue(out.startswith(finding), out[:200])
         self.assertEqual(status, 1)
         self.assertGreater(took, 2, "the page is too small to show progress on this machine")
@@ -142,11 +142,11 @@ class RemoteTargets(unittest.TestCase):
         self.assertEqual(done.returncode, 1, done.stderr)
         self.assertEqual(done.stderr, b"")
         self.assertEqual(done.stdout.decode().splitlines(), [
-            'page.vek:2: warning: "%s" cannot be had: the server answered 404 Not Found' % gone,
-            'page.vek:3: warning: "%s" cannot be had: Read error (Connection timed out) in '
+            'page.vek:2:4: warning: "%s" cannot be had: the server answered 404 Not Found' % gone,
+            'page.vek:3:2: warning: "%s" cannot be had: Read error (Connection timed out) in '
             'headers' % never,
-            'page.vek:4: warning: "%s" cannot be had: the server answered 404 Not Found' % gone,
-            'page.vek:5: warning: "%s" cannot be had: Connection refused' % refused,
+            'page.vek:4:4: warning: "%s" cannot be had: the server answered 404 Not Found' % gone,
+            'page.vek:5:4: warning: "%s" cannot be had: Connection refused' % refused,
         ])
         # Each distinct target once, though two lines name each.
         self.assertEqual(Answering.asked, {"/here": 1, "/gone": 1})
@@ -156,6 +156,42 @@ class RemoteTargets(unittest.TestCase):
         # Nothing is left anywhere: not beside the page, not in TMPDIR.
         self.assertEqual(sorted(os.listdir(self.dir)), ["page.vek", "tmp"])
         self.assertEqual(os.listdir(self.tmp), [])
+
+    def test_a_server_that_never_answers_is_asked_once(self):
+        # Accepts every connection, counts it and keeps it open unanswered.
+        accepted = []
+
+        def hold():
+            while True:
+                try:
+                    accepted.append(self.silent.accept()[0])
+                except OSError:  # closed at the end of the test
+                    return
+
+        threading.Thread(target=hold, daemon=True).start()
+        port, silent = self.server.server_address[1], self.silent.getsockname()[1]
+        lines = ["_%d>http://127.0.0.1:%d/p%d.vek" % (i, silent, i) for i in range(1000)]
+        lines += ["_r%d>http://127.0.0.1:1/r%d" % (i, i) for i in range(3)]
+        lines += ["_g>http://127.0.0.1:%d/gone" % port, "_h>http://127.0.0.1:%d/here" % port]
+        with open(os.path.join(self.dir, "page.vek"), "w") as f:
+            f.write("\n".join(lines) + "\n|\n")
+        done, took = self.check("--remote", "page.vek")
+        for sock in accepted:
+            sock.close()
+        found = [l for l in done.stdout.decode().splitlines() if "cannot be had" in l]
+        reasons = {}
+        for line in found:
+            host = line.split('"http://127.0.0.1:')[1].split("/")[0]
+            reasons.setdefault(host, set()).add(line.split("cannot be had: ")[1])
+        # Every target of each dead server, with the reason its first gave.
+        self.assertEqual(len(found), 1000 + 3 + 1, done.stdout[-300:])
+        self.assertEqual(len(reasons[str(silent)]), 1, reasons)
+        self.assertEqual(reasons["1"], {"Connection refused"})
+        self.assertEqual(reasons[str(port)], {"the server answered 404 Not Found"})
+        self.assertEqual(Answering.asked, {"/here": 1, "/gone": 1})
+        # The silent server was asked once, not 1,000 times, 8 at a time.
+        self.assertEqual(len(accepted), 1)
+        self.assertLess(took, 30)
 
     def test_without_the_option_nothing_is_asked(self):
         port = self.server.server_address[1]
@@ -188,7 +224,7 @@ class WholeSite(unittest.TestCase):
         lines = done.stdout.decode().splitlines()
         self.assertEqual([l.split(":")[0] for l in lines],
                          ["site/b.vek", "site/sub/c.vek", "site/sub/c.vek"])
-        self.assertIn("site/sub/c.vek:2: warning: the link's target \"../a.vek\" names no file",
+        self.assertIn("site/sub/c.vek:2:5: warning: the link's target \"../a.vek\" names no file",
                       lines[2])
         self.assertIn("write \"site/a.vek\"", lines[2])
         self.assertEqual(done.stderr, b"nuva-check: 3 pages, 3 findings\n")
@@ -198,6 +234,20 @@ class WholeSite(unittest.TestCase):
                                 capture_output=True, timeout=60)
         self.assertEqual(inside.stderr, b"nuva-check: 3 pages, 3 findings\n")
 
+    def test_the_count_comes_last_in_one_pipe(self):
+        # An editor or a log that takes both streams in one pipe reads the
+        # findings first and the count after them, as a terminal shows them.
+        self.write("site/a.vek", "f1\n")
+        self.write("site/b.vek", " $x\n")
+        done = subprocess.run([CHECK, "site", "site/missing.vek"], cwd=self.dir,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+        self.assertEqual(done.stdout.decode().splitlines()[1:], [
+            "site/b.vek:1:1: warning: the line starts with a blank, so the browser ignores it; "
+            "the tag must be the line's very first character",
+            "nuva-check: site/missing.vek: cannot read: No such file or directory",
+            "nuva-check: 3 pages, 2 findings",
+        ])
+
     def test_a_clean_site_and_an_empty_folder(self):
         self.write("site/a.vek", "$clean\n|\n")
         os.makedirs(os.path.join(self.dir, "empty"))
@@ -205,6 +255,130 @@ class WholeSite(unittest.TestCase):
                               timeout=60)
         self.assertEqual((done.returncode, done.stdout), (0, b""))
         self.assertEqual(done.stderr, b"nuva-check: 1 page, 0 findings\n")
+
+
+class SiteAsServed(unittest.TestCase):
+    """A small site in a folder of its own with SYS/, as an author keeps it:
+    checked from its parent and its sub-folder, as it will be published,
+    and fetched from a loopback server."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="nuva-check-test-")
+        site = {
+            "good/index.vek": "$Home\n|\n_About>about.vek\n_Intro>docs/intro.vek\n"
+                              "_Far>http://127.0.0.1:1/x\n|\n",
+            "good/about.vek": "$About\n|\n_Home>index.vek\n|\n",
+            "good/docs/intro.vek": "$Intro\n|\n_Home>index.vek\n_Next>docs/next.vek\n|\n",
+            "good/docs/next.vek": "$Next\n|\n_Back>next.vek\n_Gone>gone.vek\n|\n",
+        }
+        for name, text in site.items():
+            path = os.path.join(self.dir, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write(text)
+        os.makedirs(os.path.join(self.dir, "good", "SYS"))
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def check(self, args, cwd="."):
+        return subprocess.run([CHECK] + args, cwd=os.path.join(self.dir, cwd),
+                              capture_output=True, timeout=60)
+
+    def test_the_folder_that_holds_sys_is_the_root(self):
+        # Only docs/next.vek is wrong: its links are written from its own
+        # folder. The advice works from the site's root, wherever it is run.
+        wrong = [':3:7: warning: the link\'s target "next.vek" names no file in the folder '
+                 'the browser runs in (%s); it is there beside the page, and locations are read '
+                 'from the folder the browser runs in: write "docs/next.vek"',
+                 ':4:7: warning: the link\'s target "gone.vek" names no file in the folder '
+                 'the browser runs in (%s)']
+        for cwd, args, page, root in [
+            (".", ["good"], "good/docs/next.vek", "good"),
+            (".", ["good/docs/next.vek", "good/about.vek"], "good/docs/next.vek", "good"),
+            ("good/docs", ["."], "./next.vek", ".."),
+            ("good", ["docs/next.vek", "index.vek"], "docs/next.vek", "the current folder"),
+        ]:
+            with self.subTest(cwd=cwd, args=args):
+                done = self.check(args, cwd)
+                self.assertEqual(done.stdout.decode().splitlines(),
+                                 [page + line % root for line in wrong])
+                told = b"nuva-check: locations are read from %s, the folder that holds SYS/ " \
+                    b"(where the browser runs)\n" % root.encode()
+                if root == "the current folder":
+                    self.assertNotIn(b"locations are read", done.stderr)
+                else:
+                    self.assertEqual(done.stderr.count(told), 1, done.stderr)
+        # --root still decides, and is not announced.
+        done = self.check(["--root", ".", "good/about.vek"])
+        self.assertIn(b'"index.vek" names no file in the folder the browser runs in (.)',
+                      done.stdout)
+        self.assertEqual(done.stderr, b"")
+
+    def test_published_at_gives_every_local_location_its_http_one(self):
+        done = self.check(["--published-at", "http://example.org/site", "good/index.vek",
+                           "good/docs/next.vek"])
+        self.assertEqual(done.stdout.decode().splitlines(), [
+            'good/index.vek:3:8: warning: the link\'s target "about.vek" is a path on the '
+            'reader\'s machine once the page is served from http://example.org/site/, as the '
+            'browser uses locations exactly as written: write '
+            '"http://example.org/site/about.vek"',
+            'good/index.vek:4:8: warning: the link\'s target "docs/intro.vek" is a path on the '
+            'reader\'s machine once the page is served from http://example.org/site/, as the '
+            'browser uses locations exactly as written: write '
+            '"http://example.org/site/docs/intro.vek"',
+            'good/docs/next.vek:3:7: warning: the link\'s target "next.vek" is a path on the '
+            'reader\'s machine once the page is served from http://example.org/site/, as the '
+            'browser uses locations exactly as written: write '
+            '"http://example.org/site/docs/next.vek"',
+            'good/docs/next.vek:4:7: warning: the link\'s target "gone.vek" is a path on the '
+            'reader\'s machine once the page is served from http://example.org/site/, as the '
+            'browser uses locations exactly as written; it names no file of the site in good: '
+            'give the file\'s http:// location',
+        ])
+        self.assertEqual(done.returncode, 1)
+        # A site written for its server is clean.
+        with open(os.path.join(self.dir, "good", "about.vek"), "w") as f:
+            f.write("$About\n|\n_Home>http://example.org/site/index.vek\n|\n")
+        done = self.check(["--published-at", "http://example.org/site/", "good/about.vek"])
+        self.assertEqual((done.returncode, done.stdout), (0, b""))
+
+    def test_a_served_page_is_fetched_and_checked_under_its_location(self):
+        folder = os.path.join(self.dir, "good")
+
+        class Site(http.server.SimpleHTTPRequestHandler):
+            def __init__(self, *args, **kwargs):
+                super().__init__(*args, directory=folder, **kwargs)
+
+            def log_message(self, *args):
+                pass
+
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Site)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        try:
+            base = "http://127.0.0.1:%d/" % server.server_address[1]
+            env = dict(os.environ, TMPDIR=self.dir)
+            done = subprocess.run([CHECK, base + "docs/intro.vek", base + "gone.vek"],
+                                  cwd=self.dir, env=env, capture_output=True, timeout=60)
+        finally:
+            server.shutdown()
+            server.server_close()
+        self.assertEqual(done.stdout.decode().splitlines(), [
+            base + 'docs/intro.vek:3:7: warning: the link\'s target "index.vek" is a path on '
+            'the reader\'s machine: the browser uses locations exactly as written, also in a '
+            'served page; if the file is beside the page on its server, write "%sdocs/index.vek"'
+            % base,
+            base + 'docs/intro.vek:4:7: warning: the link\'s target "docs/next.vek" is a path on '
+            'the reader\'s machine: the browser uses locations exactly as written, also in a '
+            'served page; if the file is beside the page on its server, write '
+            '"%sdocs/docs/next.vek"' % base,
+        ])
+        self.assertEqual(done.stderr.decode(),
+                         "nuva-check: %sgone.vek: cannot fetch: the server answered 404 File not "
+                         "found\n" % base)
+        self.assertEqual(done.returncode, 1)
+        # Nothing of the fetch is left behind.
+        self.assertEqual(sorted(os.listdir(self.dir)), ["good"])
 
 
 def main():

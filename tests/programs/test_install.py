@@ -36,6 +36,25 @@ def run(argv, **kwargs):
     return subprocess.run(argv, capture_output=True, timeout=60, **kwargs)
 
 
+def desktop_data(share):
+    """A data folder with the desktop's MIME database and application
+    cache built from the installed tree's files alone."""
+    data = tempfile.mkdtemp(prefix="nuva-xdg-")
+    shutil.copytree(os.path.join(share, "mime"), os.path.join(data, "mime"))
+    shutil.copytree(os.path.join(share, "applications"), os.path.join(data, "applications"))
+    for argv in (["update-mime-database", os.path.join(data, "mime")],
+                 ["update-desktop-database", os.path.join(data, "applications")]):
+        done = run(argv)
+        assert done.returncode == 0, done.stderr
+    return data
+
+
+def desktop_env(data, base=None):
+    """The environment of a desktop whose only data folder is `data`."""
+    return dict(base or os.environ, XDG_DATA_DIRS=data, XDG_DATA_HOME=os.path.join(data, "home"),
+                XDG_CURRENT_DESKTOP="")
+
+
 class InstalledFiles(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -102,7 +121,9 @@ class InstalledFiles(unittest.TestCase):
             entry = f.read()
         self.assertIn("\nCategories=Network;WebBrowser;\n", entry)
         self.assertIn("\nIcon=%s\n" % self.app_id, entry)
-        self.assertIn("\nExec=nuva\n", entry)
+        # Files and locations from a file manager or xdg-open.
+        self.assertIn("\nExec=nuva %U\n", entry)
+        self.assertIn("\nMimeType=text/x-vek;\n", entry)
         metainfo = self.path("share/metainfo", self.app_id + ".metainfo.xml")
         done = run(["appstreamcli", "validate", "--no-net", metainfo])
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
@@ -110,6 +131,20 @@ class InstalledFiles(unittest.TestCase):
             text = f.read()
         self.assertIn("<id>%s</id>" % self.app_id, text)
         self.assertIn('<launchable type="desktop-id">%s.desktop</launchable>' % self.app_id, text)
+
+    def test_vek_files_have_their_own_type_that_nuva_opens(self):
+        # The desktop's databases built from the installed tree alone, as a
+        # package's triggers build them from /usr/share.
+        data = desktop_data(self.share)
+        self.addCleanup(shutil.rmtree, data, True)
+        page = os.path.join(data, "page.vek")
+        with open(page, "w") as f:
+            f.write("$a page\n")
+        env = desktop_env(data)
+        for question, answer in ((["filetype", page], "text/x-vek"),
+                                 (["default", "text/x-vek"], self.app_id + ".desktop")):
+            done = run(["xdg-mime", "query"] + question, env=env)
+            self.assertEqual((done.returncode, done.stdout.decode().strip()), (0, answer), done.stderr)
 
     def test_every_program_has_a_man_page_groff_renders_without_warning(self):
         programs = sorted(os.listdir(self.path("bin")))
@@ -205,6 +240,29 @@ class InstalledNuva(winlib.ProgramTest):
         self.assertEqual(os.listdir(start), [], "nuva wrote where it was started")
         for name in ("SYS/FONT.DAT", "SYS/home.f5i", "SYS/VERSION", "welcome.vek"):
             self.assertTrue(os.path.isfile(os.path.join(own, name)), name)
+
+    def test_xdg_open_opens_nuva_on_a_page(self):
+        # A page outside any NUVA folder, named from its own folder: nuva
+        # runs in the user's folder (under XDG_DATA_HOME) and reads the page
+        # by its full path.
+        start, home = self.fresh(), self.fresh()
+        with open(os.path.join(start, "page.vek"), "w") as f:
+            f.write("#14\n$Opened from the desktop\n")
+        data = desktop_data(os.path.join(self.prefix, "share"))
+        self._dirs.append(data)
+        env = desktop_env(data, {"PATH": os.path.join(self.prefix, "bin") + ":" + os.environ["PATH"],
+                                 "HOME": home})
+        r = winlib.Running(self.xvfb, ["xdg-open", "page.vek"], start, env=env, logs=self.fresh())
+        self._running.append(r)
+        # xdg-open waits for the nuva it started; a failing test ends that too.
+        self.addCleanup(subprocess.run, ["pkill", "-P", str(r.pid)])
+        r.wait_window()
+        own = os.path.join(data, "home", "nuva")
+        expected = self.shot(own, os.path.join(start, "page.vek"))
+        r.wait_screen(pictures.matches(expected), timeout=10, what="the page xdg-open was given")
+        r.hold_key("Escape")
+        self.assertEqual(r.wait_exit(5), 0, r.stderr())
+        self.assertEqual(os.listdir(start), ["page.vek"], "nuva wrote where it was started")
 
     def test_without_a_folder_of_its_own_it_says_so_and_carries_on(self):
         start, home = self.fresh(), self.fresh()

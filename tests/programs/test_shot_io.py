@@ -153,10 +153,13 @@ class UnreadableInput(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.work, True)
         self.tmp = os.path.join(self.work, "tmp")
         os.mkdir(self.tmp)
+        self.sys_files = sorted(os.listdir(os.path.join(self.work, "SYS")))
 
     def shot(self, location, pages=None, env=None):
         """The picture and the warnings for `location`, with `pages` written
-        first; nothing may be left in the temporary folder."""
+        first; nothing may be left in the temporary folder, nor anything of
+        nuva-shot's own (a lock, fetched pages) in the folder's SYS/, which
+        an author publishing a site would otherwise find there."""
         for name, text in (pages or {}).items():
             with open(os.path.join(self.work, name), "w") as f:
                 f.write(text)
@@ -166,6 +169,7 @@ class UnreadableInput(unittest.TestCase):
                               capture_output=True, timeout=30)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(os.listdir(self.tmp), [])
+        self.assertEqual(sorted(os.listdir(os.path.join(self.work, "SYS"))), self.sys_files)
         return pictures.read_png(out), warnings(done)
 
     def expect_one_warning(self, lines, *parts):

@@ -158,8 +158,11 @@ class Journeys(winlib.ProgramTest):
             picture = winlib.shot(work, args)
             if args[-1].startswith("http://"):
                 # A failed fetch would make both pictures the same empty page.
-                self.assertTrue(read_text(os.path.join(work, "SYS", "VEKT00.VEK")),
-                                "nuva-shot fetched nothing from " + args[-1])
+                text = subprocess.run([winlib.program("nuva-shot"), "--text"] + list(args) + ["-"],
+                                      cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
+                                      timeout=30)
+                self.assertTrue(text.stdout.strip(), "nuva-shot fetched nothing from %s: %s" % (
+                    args[-1], text.stderr.decode(errors="replace")))
             self.shots[args] = picture
         image = self.shots[args]
         return pictures.Image(image.width, image.height, image.rgb)

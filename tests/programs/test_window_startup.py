@@ -42,10 +42,12 @@ class VersionWithoutDisplay(unittest.TestCase):
 
 
 class ShotCommandLine(unittest.TestCase):
-    """nuva-shot's own contract: one usage line and exit 2 for bad
-    arguments, one message naming the file and exit 1 when it cannot
-    write, and ROWS for --jump rounded down to a whole scroll step. What
-    --zoom draws is checked against the zoomed window."""
+    """nuva-shot's own contract: exit 2 for bad arguments, with a line that
+    names the option and what it takes before the usage; one message naming
+    the file and exit 1 when it cannot write; ROWS for --jump rounded down
+    to a whole scroll step; and a scroll or jump that cannot go where it was
+    asked says so and still draws, with exit 0. What --zoom draws is checked
+    against the zoomed window."""
 
     def run_shot(self, work, *args):
         return subprocess.run([winlib.program("nuva-shot")] + list(args), cwd=work,
@@ -54,18 +56,34 @@ class ShotCommandLine(unittest.TestCase):
     def test_bad_arguments_and_unwritable_output(self):
         work = winlib.prepare_dir({"home.vek": HOME_PAGE})
         self.addCleanup(shutil.rmtree, work, True)
-        for args in ((), ("home.vek",), ("home.vek", "a.png", "b.png"), ("--scroll", "home.vek", "a.png"),
-                     ("--scroll", "-16", "home.vek", "a.png"), ("--jump", "1x", "home.vek", "a.png"),
-                     ("--scroll", "16", "--jump", "16", "home.vek", "a.png"), ("--bogus", "home.vek", "a.png"),
-                     ("--zoom", "9", "home.vek", "a.png"), ("--zoom", "0", "home.vek", "a.png"),
-                     ("--zoom", "2.5", "home.vek", "a.png"), ("--zoom", "home.vek", "a.png"),
-                     ("--zoom", "2", "--zoom", "2", "home.vek", "a.png")):
+        page = ("home.vek", "a.png")
+        rows = "takes a number of rows: digits alone, 0 to 999999999"
+        for args, said in (
+                ((), "LOCATION and OUT.png must follow the options"),
+                (("home.vek",), 'LOCATION and OUT.png must follow the options: only "home.vek" is given'),
+                (("home.vek", "a.png", "b.png"), 'only LOCATION and OUT.png follow the options; "b.png" is one too many'),
+                (("--scroll", "home.vek", "a.png"), '--scroll %s, not "home.vek"' % rows),
+                (("--scroll", "-16") + page, '--scroll %s, not "-16"' % rows),
+                (("--jump", "1x") + page, '--jump %s, not "1x"' % rows),
+                (("--jump",), "--jump %s, and none is given" % rows),
+                (("--scroll", "16", "--jump", "16") + page, "--scroll and --jump: give one of them, once"),
+                (("--bogus",) + page, "unknown option --bogus"),
+                (("--zoom", "9") + page, '--zoom takes a whole number from 1 to 8, not "9"'),
+                (("--zoom", "0") + page, '--zoom takes a whole number from 1 to 8, not "0"'),
+                (("--zoom", "2.5") + page, '--zoom takes a whole number from 1 to 8, not "2.5"'),
+                (("--zoom", "home.vek", "a.png"), '--zoom takes a whole number from 1 to 8, not "home.vek"'),
+                (("--zoom", "2", "--zoom", "2") + page, "--zoom is given twice"),
+                (("--text", "--zoom", "2") + page, "--zoom draws a larger picture: a text view has none"),
+                (("home.vek", ""), "OUT.png is empty: name a file, or - for standard output"),
+                (("--text", "home.vek", ""), "OUT.txt is empty")):
             with self.subTest(args=args):
                 done = self.run_shot(work, *args)
                 self.assertEqual(done.returncode, 2, done.stderr)
                 self.assertEqual(done.stdout, b"")
-                self.assertTrue(done.stderr.startswith(b"usage: nuva-shot "), done.stderr)
-                self.assertEqual(done.stderr.count(b"\n"), 1, done.stderr)
+                lines = done.stderr.decode().splitlines()
+                self.assertTrue(lines[0].startswith("nuva-shot: " + said), lines)
+                self.assertTrue(lines[1].startswith("usage: nuva-shot "), lines)
+        self.assertEqual(sorted(os.listdir(work)), ["SYS", "home.vek"])
         target = os.path.join(work, "no-such-dir", "out.png")
         done = self.run_shot(work, "home.vek", target)
         self.assertEqual(done.returncode, 1, done.stderr)
@@ -85,6 +103,42 @@ class ShotCommandLine(unittest.TestCase):
                 pictures[rows] = f.read()
         self.assertEqual(pictures["32"], pictures["47"])
         self.assertNotEqual(pictures["47"], pictures["48"])
+
+
+    def test_scroll_and_jump_say_where_they_could_not_go(self):
+        # 200 rows: the Down key's last stop is row 160, where the page
+        # ends in the window.
+        long_page = "".join("$row %d\n|\n" % n for n in range(200))
+        work = winlib.prepare_dir({"long.vek": long_page, "home.vek": HOME_PAGE})
+        self.addCleanup(shutil.rmtree, work, True)
+        ends = "the page ends in the window there, so the Down key goes no further"
+        for args, said in (
+                (("--scroll", "5000", "long.vek"), "--scroll 5000 stopped at row 160: " + ends),
+                (("--scroll", "200", "long.vek"), "--scroll 200 stopped at row 160: " + ends),
+                (("--scroll", "20", "long.vek"),
+                 "--scroll 20 stopped at row 16: the window scrolls 16 rows at a time"),
+                (("--scroll", "16", "home.vek"), "--scroll 16 stopped at row 0: " + ends),
+                (("--scroll", "160", "long.vek"), None),
+                (("--scroll", "0", "long.vek"), None),
+                (("--jump", "176", "long.vek"),
+                 "--jump 176 draws from row 176, past row 160, the last the Down key reaches on this page"),
+                (("--jump", "40", "home.vek"),
+                 "--jump 40 draws from row 32, past row 0, the last the Down key reaches on this page"),
+                (("--jump", "160", "long.vek"), None),
+                (("--jump", "15", "home.vek"), None)):
+            with self.subTest(args=args):
+                done = self.run_shot(work, *args, "out.png")
+                self.assertEqual(done.returncode, 0, done.stderr)
+                expected = "" if said is None else "nuva-shot: %s\n" % said
+                self.assertEqual(done.stderr.decode(), expected)
+        # Finding the last stop draws nothing that stays: a jump below the
+        # page's end leaves the top of the page on screen, as the window
+        # would.
+        self.assertEqual(self.run_shot(work, "long.vek", "top.png").returncode, 0)
+        self.assertEqual(self.run_shot(work, "--jump", "400", "long.vek", "past.png").returncode, 0)
+        with open(os.path.join(work, "top.png"), "rb") as top, \
+                open(os.path.join(work, "past.png"), "rb") as past:
+            self.assertEqual(top.read(), past.read())
 
 
 def unused_display():

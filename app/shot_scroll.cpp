@@ -1,0 +1,70 @@
+#include "app/shot_scroll.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "document/page_state.h"
+#include "document/renderer.h"
+#include "document/scroll_walk.h"
+#include "gfx/headless.h"
+
+namespace {
+
+void say(const std::string& message) { std::fprintf(stderr, "nuva-shot: %s\n", message.c_str()); }
+
+std::string rowText(long row) { return "row " + std::to_string(row); }
+
+// The position the Down key stops at on its way to `last`: the first where
+// the page ends inside the window, or `last`.
+int32_t walkDown(int32_t last) {
+    if (last >= kScrollStep && page.atEnd == 0) walkScrollPositions(kScrollStep, last, {});
+    return page.scrollRow;
+}
+
+// Why the Down key went no further than `reached` on the way to `asked`.
+std::string whyStopped(long asked, int32_t reached) {
+    if (page.atEnd != 0 && asked - reached >= kScrollStep)
+        return "the page ends in the window there, so the Down key goes no further";
+    return "the window scrolls " + std::to_string(kScrollStep) + " rows at a time";
+}
+
+}  // namespace
+
+void scrollDown(long rows) {
+    const int32_t reached = walkDown(int32_t(rows / kScrollStep * kScrollStep));
+    if (reached < rows)
+        say("--scroll " + std::to_string(rows) + " stopped at " + rowText(reached) + ": " +
+            whyStopped(rows, reached));
+}
+
+void drawOutOfSight(const std::function<void()>& draw) {
+    const SurfaceSnapshot shown = takeSurfaceSnapshot();
+    const PageState before = page;
+    draw();
+    restoreSurfaceSnapshot(shown);
+    // The fragments fetched on the way stay fetched: a later pass would
+    // fetch them again, and warn twice of any that fail.
+    IncludeSlot fetched[kIncludeCount + 1];
+    std::copy(std::begin(page.includes), std::end(page.includes), fetched);
+    page = before;
+    std::copy(std::begin(fetched), std::end(fetched), page.includes);
+}
+
+void jumpTo(long rows) {
+    const int32_t position = int32_t(rows / kScrollStep * kScrollStep);
+    // Where the Down key stops is learnt by scrolling there out of sight.
+    int32_t reached = position;
+    if (position >= kScrollStep && page.atEnd == 0)
+        drawOutOfSight([&] { reached = walkDown(position); });
+    else if (position >= kScrollStep)
+        reached = 0;
+    if (reached < position)
+        say("--jump " + std::to_string(rows) + " draws from " + rowText(position) + ", past " +
+            rowText(reached) + ", the last the Down key reaches on this page");
+    page.scrollRow = position;
+    renderPage();
+}

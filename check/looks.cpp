@@ -1,0 +1,111 @@
+// What the reader sees that the page's author did not mean: text an editor
+// saved as UTF-8, a label cut off at the window's edge, a field's frame
+// under the text above it.
+#include <cstdio>
+#include <string>
+
+#include "check/check_internal.h"
+#include "document/geometry.h"
+#include "document/pass_layout.h"
+#include "gfx/cp437.h"
+#include "gfx/surface.h"
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence of two or more bytes at
+// `at`, 0 when there is none; its code point in `code`.
+size_t utf8Sequence(std::string_view s, size_t at, uint32_t& code) {
+    const unsigned char lead = static_cast<unsigned char>(s[at]);
+    const size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                          : lead >= 0xE0 && lead <= 0xEF ? 3
+                          : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                         : 0;
+    if (length == 0 || at + length > s.size()) return 0;
+    code = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[at + i]);
+        if ((c & 0xC0) != 0x80) return 0;
+        code = code << 6 | (c & 0x3F);
+    }
+    const uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
+std::string hexBytes(std::string_view bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%s%02X", out.empty() ? "" : " ", c);
+        out += hex;
+    }
+    return out;
+}
+
+// A character as the author typed it, when it can be shown as it is.
+std::string named(std::string_view bytes, uint32_t code) {
+    if (code >= 0xA0) return "\"" + std::string(bytes) + "\"";
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", unsigned(code));
+    return name;
+}
+
+}  // namespace
+
+void highBytes(CheckRun& run, std::string_view line) {
+    if (line.empty() || (line[0] != '$' && line[0] != '_' && line[0] != '^')) return;
+    // A link's target is wget's business; only its label is drawn.
+    const std::string_view shown =
+        line[0] == '$' ? line.substr(1) : line.substr(1, line.find('>') - 1);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        uint32_t code = 0;
+        const size_t length = utf8Sequence(shown, i, code);
+        if (length == 0) continue;
+        const std::string_view bytes = shown.substr(i, length);
+        const unsigned char own = cp437FromUnicode(code);
+        const std::string fix =
+            own ? "save the page as code page 437, where it is byte " + std::to_string(own) +
+                      ", or write it as a character record ('c" + std::to_string(own) + "')"
+                : "code page 437 has no such character";
+        report(run, run.line, kHighBytes,
+               named(bytes, code) + " is saved as UTF-8, bytes " + hexBytes(bytes) +
+                   ", and the browser's font is code page 437, one byte a character: the "
+                   "reader sees \"" +
+                   utf8FromCp437(std::string(bytes)) + "\"; " + fix,
+               columnOf(run, line) + 1 + int64_t(i));
+        return;
+    }
+}
+
+void labelPastEdge(CheckRun& run, const PassEvent& e) {
+    const int64_t right = elementLeft(e.layout.cursorX) + kCellWidth * int64_t(e.text.size());
+    if (right <= kRightEdge) return;
+    const std::string what = run.lineText[0] == '^' ? "download link's" : "link's";
+    report(run, run.line, kPastRightEdge,
+           "the " + what + " label is " + std::to_string(e.text.size()) +
+               " characters, more than a row's " + std::to_string(kWrapWidth) +
+               ": it is cut off at the window's edge, and the part past it is clicked under "
+               "the scroll buttons; shorten the label",
+           columnOf(run, e.text));
+}
+
+// The frame's top line is the last pixel line of the row above; glyphs
+// end a line higher, so whatever is written above the field looks
+// underlined, like a link. Read from what the pass has drawn there.
+void frameOverRowAbove(CheckRun& run, const PassEvent& e) {
+    if (!e.layout.drawing || e.layout.row < 1) return;
+    const IntRect box = fieldBox(e.layout.cursorX, e.layout.row);
+    const int64_t top = rowTop(e.layout.row - 1);
+    for (int64_t x = box.left; x <= box.right && x <= kRightEdge; ++x) {
+        const uint8_t first = surfacePixel(int(x), int(top));
+        for (int64_t y = top + 1; y < box.top; ++y) {
+            if (surfacePixel(int(x), int(y)) == first) continue;
+            report(run, run.line, kFrameOverRowAbove,
+                   "the field's frame is drawn one pixel above its row, right under what is "
+                   "written on the row above, which then looks underlined like a link; "
+                   "leave that row empty over the field (a line break record ('|') above "
+                   "the field's row)");
+            return;
+        }
+    }
+}
