@@ -133,6 +133,16 @@ TEST_F(AccessTest, ShownRowsReadTheCharactersWhereTheyStand) {
     }
 }
 
+// The message band's large letters are read by the screen reader; the text
+// view, which reads 6 by 8 cells, still sees none there.
+TEST_F(AccessTest, LargeLettersAreReadButNotAsCells) {
+    drawText("Hi", 0, 2, 320, 2);
+    EXPECT_EQ(shownRows(2, 320, 482, 327), Rows{"Hi"});
+    EXPECT_EQ(surfaceGlyphAt(2, 322), -1);
+    drawText("a", 0, 2, rowY(2), 1);
+    EXPECT_EQ(surfaceGlyphAt(2, 16), 'a');
+}
+
 TEST_F(AccessTest, NothingIsKeptWithoutAScreenReader) {
     setAccessWanted(false);
     useHeadless();
