@@ -91,6 +91,9 @@ void showProgress(const TransferProgress& progress) {
     const int top = kMessageTop + kMessageLineHeight;
     fillBox({kPageWindow.left, top, kPageWindow.right, top + kMessageLineHeight - 1}, 7);
     drawText(text, 0, kMessageLeft, top, 2);
+    // A change in place: a screen reader hears it as the status's text
+    // changing, not as a new message.
+    announceMessage(kPageWindow.bottom);
 }
 
 std::string reasonForError(int error) {
@@ -144,6 +147,7 @@ void downloadFile(const std::string& target) {
     fillBox(kPageWindow, 7);
     const std::string shown = name.empty() ? lastSegment(target) : name;
     drawText("Downloading '" + shown + "'", 0, kMessageLeft, kMessageTop, 2);
+    announceMessage(kPageWindow.bottom);
     std::string saved;
     const std::string failure = name.empty() ? "no file name" : saveDownload(target, name, saved);
     renderPage();

@@ -4,6 +4,7 @@
 
 #include "base/strings.h"
 #include "document/geometry.h"
+#include "gfx/access.h"
 #include "gfx/font.h"
 
 void showNotice(const std::string& headline, const std::string& detail) {
@@ -12,10 +13,22 @@ void showNotice(const std::string& headline, const std::string& detail) {
         detail.empty() ? kMessageTop + kMessageLineHeight - 1 : kPageWindow.bottom;
     fillBox({kPageWindow.left, kMessageTop, kPageWindow.right, bottom}, 7);
     drawText(leftChars(headline, int(width / 12)), 0, kMessageLeft, kMessageTop, 2);
-    if (detail.empty()) return;
-    // A detail too long for the large letters within the page window goes in
-    // small ones, so that nothing is drawn over the frame or the scroll buttons.
-    const bool large = int64_t(detail.size()) * 12 <= width;
-    drawText(leftChars(detail, int(width / 6)), 0, kMessageLeft, kMessageTop + kMessageLineHeight,
-             large ? 2 : 1);
+    if (!detail.empty()) {
+        // A detail too long for the large letters within the page window goes
+        // in small ones, so that nothing is drawn over the frame or the scroll
+        // buttons.
+        const bool large = int64_t(detail.size()) * 12 <= width;
+        drawText(leftChars(detail, int(width / 6)), 0, kMessageLeft, kMessageTop + kMessageLineHeight,
+                 large ? 2 : 1);
+    }
+    announceMessage(bottom);
+}
+
+void announceMessage(int64_t bottom) {
+    if (!accessWanted()) return;
+    std::string message;
+    for (const std::string& row :
+         shownRows(kMessageLeft, kMessageTop, int(kPageWindow.right), int(bottom)))
+        if (!row.empty()) message += (message.empty() ? "" : "\n") + row;
+    publishAccessStatus(message);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "actions/navigate.h"
+#include "app/access_view.h"
 #include "app/browser.h"
 #include "app/element_actions.h"
 #include "app/key_actions.h"
@@ -150,6 +151,7 @@ void runEventLoop() {
         redrawChangedPage();
         dropFocusOffScreen();
         showFocus();
+        publishShownPage();
         const int wait = idleWait(keyWasRead);
         if (wait != 0) waitForInput(wait);
     }

@@ -6,7 +6,14 @@
 
 PageState page;
 
+namespace {
+uint32_t navigations = 0;
+}  // namespace
+
+uint32_t navigationCount() { return navigations; }
+
 void resetForNavigation() {
+    ++navigations;
     page.refreshAt = 0;
     page.pageTextColour = 7;
     page.pageFillColour = 0;

@@ -76,6 +76,9 @@ struct PageState {
 extern PageState page;
 
 void resetForNavigation();
+// How many times resetForNavigation ran: each is a new page, also when it
+// is the same location again.
+uint32_t navigationCount();
 void resetForPass();
 void pollMouseState();
 // Polls until mouseButtons is anything but 1 (at least once).

@@ -12,6 +12,7 @@
 #include "document/pass_notes.h"
 #include "document/records.h"
 #include "document/renderer_internal.h"
+#include "gfx/access.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ void readAndCarryOut(FileHandle& file, PassLayout& pass, std::string& line) {
 
 void renderPass(bool emptyAbove) {
     ++passCount;
+    publishAccessStatus("");  // the page comes back over any message
     FileHandle file;
     openFile(file, pageFileName(), FileMode::Input);
     resetForPass();
@@ -63,6 +65,7 @@ void renderPageAgain() { renderPass(true); }
 
 void renderPageFrom(const PassResume& from) {
     ++passCount;
+    publishAccessStatus("");
     FileHandle file;
     openFile(file, pageFileName(), FileMode::Input);
     seekLine(file, from.nextLine);

@@ -21,6 +21,8 @@
 
 #include "base/file_watch.h"
 #include "base/timer.h"
+#include "gfx/access_atk.h"
+#include "gfx/access_internal.h"
 #include "gfx/clipboard_sdl.h"
 #include "gfx/console_keys.h"
 #include "gfx/cp437.h"
@@ -82,16 +84,19 @@ void windowEvent(WindowState& w, const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         w.focused = true;
         clearKeyFlags();
+        setWindowActive(true);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         w.focused = false;
         clearKeyFlags();
+        setWindowActive(false);
         break;
     case SDL_WINDOWEVENT_ENTER:
         w.entered = true;
         SDL_GetMouseState(&w.x, &w.y);
         break;
     case SDL_WINDOWEVENT_LEAVE: w.entered = false; break;
+    case SDL_WINDOWEVENT_MOVED: setWindowPlacement({e.data1, e.data2, w.zoom}); return;
     default: return;
     }
     publishMouse(w);
@@ -303,6 +308,9 @@ bool createWindow(WindowState& w, int width, int height) {
     SDL_SetPaletteColors(w.staging->format->palette, colours, 0, 256);
     w.arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     if (w.arrow) SDL_SetCursor(w.arrow);
+    WindowPlacement placement{0, 0, w.zoom};
+    SDL_GetWindowPosition(w.window, &placement.x, &placement.y);
+    setWindowPlacement(placement);
     SDL_RaiseWindow(w.window);
     SDL_StartTextInput();
     screenSaverAllowed = SDL_IsScreenSaverEnabled();
@@ -400,6 +408,7 @@ int runWithWindow(int (*logic)(int argc, char** argv), int argc, char** argv) {
     wakeDescriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     setClipboardWaker(wakeMainThread);
     installBackEnd(&kWindowBackEnd);
+    startAccessBridge();
     int result = 0;
     std::thread worker([&] {
         result = logic(argc, argv);
@@ -427,6 +436,7 @@ int runWithWindow(int (*logic)(int argc, char** argv), int argc, char** argv) {
         guard.unlock();
     }
     worker.join();
+    stopAccessBridge();
     restoreConsole();
     return result;
 }
