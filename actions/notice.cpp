@@ -18,8 +18,8 @@ void showNotice(const std::string& headline, const std::string& detail) {
         // in small ones, so that nothing is drawn over the frame or the scroll
         // buttons.
         const bool large = int64_t(detail.size()) * 12 <= width;
-        drawText(leftChars(detail, int(width / 6)), 0, kMessageLeft, kMessageTop + kMessageLineHeight,
-                 large ? 2 : 1);
+        drawText(leftChars(detail, int(width / 6)), 0, kMessageLeft,
+                 kMessageTop + kMessageLineHeight, large ? 2 : 1);
     }
     announceMessage(bottom);
 }
