@@ -93,6 +93,9 @@ void showProgress(const TransferProgress& progress) {
     fillBox({kPageWindow.left, top, kPageWindow.right, top + kMessageLineHeight - 1},
             kWindowColour);
     drawText(text, kLabelColour, kMessageLeft, top, kMessageScale);
+    // A change in place: a screen reader hears it as the status's text
+    // changing, not as a new message.
+    announceMessage(kPageWindow.bottom);
 }
 
 std::string reasonForError(int error) {
@@ -146,6 +149,7 @@ void downloadFile(const std::string& target) {
     fillBox(kPageWindow, kWindowColour);
     const std::string shown = name.empty() ? lastSegment(target) : name;
     drawText("Downloading '" + shown + "'", kLabelColour, kMessageLeft, kMessageTop, kMessageScale);
+    announceMessage(kPageWindow.bottom);
     std::string saved;
     const std::string failure = name.empty() ? "no file name" : saveDownload(target, name, saved);
     renderPage();

@@ -1,6 +1,7 @@
 #include "actions/editbox.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "actions/mouse.h"
 #include "base/strings.h"
@@ -9,13 +10,10 @@
 #include "document/page_state.h"
 #include "gfx/cp437.h"
 #include "gfx/font.h"
+#include "gfx/keys.h"
 #include "gfx/surface.h"
 
 namespace {
-constexpr int kEnter = 13;
-constexpr int kBackspace = 8;
-constexpr int kPaste = 22;  // Ctrl+V, or Shift+Insert
-constexpr int kCopy = 3;    // Ctrl+C, or Ctrl+Insert
 constexpr int32_t kMiddleButton = 4;
 // Only a key or the mouse can end or change the box, and either wakes it.
 constexpr int kUntilInput = -1;
@@ -30,9 +28,20 @@ struct EditBox {
     int32_t fillColour, textColour;
 };
 
-void show(const EditBox& box, const std::string& text) {
-    fillBox(inset(box.frame, 1), box.fillColour);
-    drawTextEnd(box.frame, text, box.width, box.textColour);
+// A marked text is drawn as selected, in the box's two colours swapped.
+void show(const EditBox& box, const std::string& text, bool marked = false) {
+    fillBox(inset(box.frame, 1), marked ? box.textColour : box.fillColour);
+    drawTextEnd(box.frame, text, box.width, marked ? box.fillColour : box.textColour);
+}
+
+bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+// Ctrl+Backspace: what ends the text that is no word (spaces, "/", ".")
+// and then the word before it, so that one press takes a location back by
+// one part.
+void dropLastWord(std::string& text) {
+    while (!text.empty() && !isWordChar(text.back())) text.pop_back();
+    while (!text.empty() && isWordChar(text.back())) text.pop_back();
 }
 
 bool insideInterior(const EditBox& box) {
@@ -79,43 +88,76 @@ bool paste(std::string& edited, Selection which) {
 }
 }  // namespace
 
-std::string editField(int x1, int y, int x2, const std::string& text, int32_t fillColour,
-                      int32_t textColour) {
+EditResult editBox(int x1, int y, int x2, const std::string& text, int32_t fillColour,
+                   int32_t textColour, bool marked) {
     const EditBox box{{x1, y, x2, y + kEntryBoxHeight},
                       (x2 - x1) / kCellWidth,
                       fillColour,
                       textColour};
     std::string edited = text;
-    show(box, edited);
+    show(box, edited, marked);
     bool middleWasDown = false;
+    EditEnd end = EditEnd::Click;
     for (;;) {
         const std::string key = readKey();
         if (!key.empty()) {
-            const int code = charCode(key, 1);
-            if (code == kEnter) break;
-            if (code == kBackspace && !edited.empty()) {
+            const char code = key[0];
+            if (code == kEnterByte || code == kTabByte) {
+                end = code == kEnterByte ? EditEnd::Enter : EditEnd::Tab;
+                break;
+            }
+            // Typing over a marked text replaces it, and every key that
+            // removes text removes all of it.
+            const bool removes =
+                code == kBackspaceByte || code == kCtrlBackspaceByte || code == kCtrlU;
+            const bool types = (code >= 32 && code <= 126) || code == kCtrlV;
+            if (marked && (removes || types)) {
+                edited.clear();
+                marked = false;
+                show(box, edited);
+                if (removes) continue;
+            }
+            if (code == kBackspaceByte && !edited.empty()) {
                 edited.pop_back();
+                show(box, edited);
+            } else if (code == kCtrlBackspaceByte && !edited.empty()) {
+                dropLastWord(edited);
+                show(box, edited);
+            } else if (code == kCtrlU && !edited.empty()) {
+                edited.clear();
                 show(box, edited);
             } else if (code >= 32 && code <= 126 && edited.size() < kMostCharacters) {
                 edited += key;
                 show(box, edited);
-            } else if (code == kPaste) {
+            } else if (code == kCtrlV) {
                 if (paste(edited, Selection::Clipboard)) show(box, edited);
-            } else if (code == kCopy) {
+            } else if (code == kCtrlC) {
                 setClipboardText(utf8FromCp437(edited));
             }
         }
         pollMouseState();
         if (page.mouseButtons == 1 && !insideInterior(box)) break;
         const bool middleDown = page.mouseButtons > 0 && (page.mouseButtons & kMiddleButton);
-        if (middleDown && !middleWasDown && insideInterior(box) &&
-            paste(edited, Selection::Primary))
-            show(box, edited);
+        if (middleDown && !middleWasDown && insideInterior(box)) {
+            std::string pasted = marked ? std::string() : edited;
+            if (paste(pasted, Selection::Primary)) {
+                edited = pasted;
+                marked = false;
+                show(box, edited);
+            }
+        }
         middleWasDown = middleDown;
         if (key.empty()) waitForInput(kUntilInput);
     }
+    // A text still marked is kept, and no longer drawn as selected.
+    if (marked) show(box, edited);
     // Escape pressed while typing is no stop: the click that ends the edit
     // may still fetch in the same pass.
     clearStopRequest();
-    return edited;
+    return {edited, end};
+}
+
+std::string editField(int x1, int y, int x2, const std::string& text, int32_t fillColour,
+                      int32_t textColour) {
+    return editBox(x1, y, x2, text, fillColour, textColour, false).text;
 }

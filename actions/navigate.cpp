@@ -36,6 +36,27 @@ std::string locationAndDetail(const std::string& location, const std::string& de
     return "..." + rightChars(location, room - 3) + suffix;
 }
 
+void showAddress() {
+    fillBox(inset(kAddressBar.outline, 1), kWindowColour);
+    drawTextEnd(kAddressBar.outline, page.addressText, kAddressBarChars, kLabelColour);
+}
+
+// Fetches a remote page into its file while "Loading..." shows.
+TransferResult fetchRemotePage() {
+    if (!isRemote(page.location)) return {};
+    fillBox(kPageWindow, kWindowColour);
+    drawText("Loading...", kLabelColour, kMessageLeft, kMessageTop, kLoadingScale);
+    return runDownloader(fetchedPageFile(), page.location, TransferKind::Page);
+}
+
+// Over the page just drawn, the notice of why it could not be had.
+void noticeFailure(const std::string& location, const TransferResult& fetched) {
+    const TransferResult failure =
+        failuresShown ? pageFailure(location, fetched) : TransferResult{};
+    if (failure.words.empty()) return;
+    showNotice("Cannot open: " + failure.words, locationAndDetail(location, failure.detail));
+}
+
 }  // namespace
 
 void showPageFailures(bool shown) { failuresShown = shown; }
@@ -46,22 +67,24 @@ void navigate(std::string location) {
     std::string oldLocation = page.location;
     page.location = location;
     page.addressText = location;
-
-    fillBox(inset(kAddressBar.outline, 1), kWindowColour);
-    drawTextEnd(kAddressBar.outline, page.addressText, kAddressBarChars, kLabelColour);
-
+    showAddress();
     page.previousLocation = oldLocation;
     resetForNavigation();
-
-    TransferResult fetched;
-    if (isRemote(page.location)) {
-        fillBox(kPageWindow, kWindowColour);
-        drawText("Loading...", kLabelColour, kMessageLeft, kMessageTop, kLoadingScale);
-        fetched = runDownloader(fetchedPageFile(), page.location, TransferKind::Page);
-    }
-    const TransferResult failure =
-        failuresShown ? pageFailure(location, fetched) : TransferResult{};
+    const TransferResult fetched = fetchRemotePage();
     renderPage();
-    if (failure.words.empty()) return;
-    showNotice("Cannot open: " + failure.words, locationAndDetail(location, failure.detail));
+    noticeFailure(location, fetched);
+}
+
+void reloadPage() {
+    const int32_t row = page.scrollRow;
+    page.addressText = page.location;
+    showAddress();
+    // The reset empties the fragment cache, so the fragments are fetched
+    // again with the page.
+    resetForNavigation();
+    page.scrollRow = row;
+    const TransferResult fetched = fetchRemotePage();
+    // A page that now ends above the row shows an empty window.
+    renderPageAgain();
+    noticeFailure(page.location, fetched);
 }

@@ -10,3 +10,6 @@ void navigate(std::string location);
 // Whether navigate shows those notices: nuva-shot, which says the same on
 // standard error, draws the page alone.
 void showPageFailures(bool shown);
+// The page on screen read again, a remote one and its fragments fetched
+// again, and shown at the same row; back stays as it was.
+void reloadPage();

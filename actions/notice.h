@@ -3,8 +3,13 @@
 // message stands, in its colours and size. The page comes back over it with
 // the next render, so it never hides a link for longer than one look.
 #pragma once
+#include <cstdint>
 #include <string>
 
 // The headline on the first line; a detail, when given, on a second line
 // below it, smaller when it would not fit at the headline's size.
 void showNotice(const std::string& headline, const std::string& detail = {});
+// Tells a screen reader the message the band over the lower page window
+// shows now (a notice, the download message), as the window shows it; the
+// band reaches down to `bottom`.
+void announceMessage(int64_t bottom);

@@ -5,30 +5,24 @@
 #include <cmath>
 #include <cstdint>
 
-#include "actions/download_link.h"
-#include "actions/editbox.h"
-#include "actions/forms.h"
 #include "actions/mouse.h"
 #include "actions/navigate.h"
+#include "app/access_view.h"
 #include "app/browser.h"
-#include "app/settings.h"
-#include "app/window_layout.h"
+#include "app/element_actions.h"
+#include "app/key_actions.h"
 #include "base/file_watch.h"
 #include "base/numbers.h"
-#include "base/strings.h"
 #include "base/timer.h"
 #include "document/drawing.h"
-#include "document/geometry.h"
+#include "document/focus.h"
 #include "document/page_state.h"
 #include "document/renderer.h"
-#include "gfx/font.h"
+#include "gfx/keys.h"
 #include "gfx/surface.h"
 #include "net/transfer.h"
 
 namespace {
-const std::string kUpKey = "\xFFH";
-const std::string kDownKey = "\xFFP";
-constexpr int kEscapeScanCode = 1;
 // Waiting for input with no deadline: every key, key flag and mouse change
 // wakes the loop at once, so an idle window costs nothing.
 constexpr int kUntilInput = -1;
@@ -38,82 +32,9 @@ constexpr int kUntilInput = -1;
 constexpr int kHeldWaitMs = 10;
 // A press of Escape shorter than this is a tap, which only stops transfers.
 constexpr double kEscapeTapSeconds = 0.5;
-
-// Whether the latest mouse poll shows the left button alone down strictly
-// inside a page element's hit rectangle.
-bool elementHit(const IntRect& hit) {
-    return page.mouseButtons == 1 && strictlyInside(hit, page.mouseX, page.mouseY);
-}
-
-// Follows, or downloads the target of, each link the click is on.
-void dispatchClickToLinks() {
-    for (int i = 1; i <= kLinkCount; ++i) {
-        const LinkEntry& link = page.links[i];
-        if (link.kind == LinkKind::None) continue;
-        if (!elementHit(elementBox(link.x, link.row, kCellWidth * int64_t(link.length)))) continue;
-        // Copies: rendering the next page rewrites the table entry.
-        std::string target = link.target;
-        if (link.kind == LinkKind::Navigate)
-            navigate(target);
-        else
-            downloadFile(target);
-        waitForRelease();
-    }
-}
-
-void editFormField(FieldEntry& field) {
-    page.refreshAt = 0;
-    const IntRect box = fieldBox(field.x, field.row);
-    field.value = editField(int(box.left), int(box.top), int(box.right), field.value,
-                            field.fillColour, field.textColour);
-    // The text stays where the entry box showed it; the renderer's own
-    // drawing of the field comes back with the next pass.
-    fillBox(box, field.fillColour);
-    outlineBox(box, field.textColour);
-    drawTextEnd(box, field.value, kEditedFieldChars, field.textColour);
-}
-
-// Submits each form whose button the click is on, and opens each field it
-// is on for editing; a form whose button is off the window takes no click.
-void dispatchClickToForms() {
-    for (int f = 1; f <= kFormCount; ++f) {
-        if (page.forms[f].row == 0) continue;
-        const FormEntry& form = page.forms[f];
-        if (elementHit(elementBox(form.x, form.row, kSubmitWidth))) submitForm(f);
-        for (int j = 1; j <= kFieldsPerForm; ++j) {
-            FieldEntry& field = page.fields[f][j];
-            if (field.row == 0) continue;
-            if (elementHit(fieldHitArea(field.x, field.row))) editFormField(field);
-        }
-    }
-}
-
-// The controls that act once and then wait for the button to come up.
-template <typename Action>
-void actOnce(const Control& control, Action action) {
-    outlineControl(control, kHighlightColour);
-    action();
-    waitForRelease();
-    outlineControl(control, kOutlineColour);
-}
-
-// Acts on the fixed controls of the window the click is on.
-void dispatchClickToControls() {
-    if (controlHit(kGoButton)) actOnce(kGoButton, [] { navigate(page.addressText); });
-    if (controlHit(kAddressBar)) {
-        outlineControl(kAddressBar, kHighlightColour);
-        const IntRect& frame = kAddressBar.outline;
-        page.addressText = editField(int(frame.left), int(frame.top), int(frame.right),
-                                     page.addressText, kWindowColour, kLabelColour);
-        page.refreshAt = 0;
-        outlineControl(kAddressBar, kOutlineColour);
-    }
-    if (page.atEnd == 0 && controlHit(kScrollDown)) actOnce(kScrollDown, scrollPageDown);
-    if (page.scrollRow > 0 && controlHit(kScrollUp)) actOnce(kScrollUp, scrollPageUp);
-    if (controlHit(kBackButton)) actOnce(kBackButton, [] { navigate(page.previousLocation); });
-    if (controlHit(kHomeButton)) actOnce(kHomeButton, [] { navigate(page.homeLocation); });
-    if (controlHit(kSetHomeButton)) actOnce(kSetHomeButton, setHomeToPage);
-}
+// An Escape this soon after a transfer ended was meant to stop it: a tap
+// then is a stop that came late, and does nothing.
+constexpr double kLateStopSeconds = 1.0;
 
 bool refreshDue() { return page.refreshAt > 0 && floorToInt(timerSeconds()) > page.refreshAt; }
 
@@ -172,47 +93,67 @@ int idleWait(bool keyWasRead) {
 // One pass; returns whether it read a key.
 bool runPass() {
     const std::string key = readKey();
-    if (key == " ") page.refreshAt = 0;
-    if (key == kUpKey && page.scrollRow > 0) scrollPageUp();
-    if (key == kDownKey && page.atEnd == 0) scrollPageDown();
+    actOnKey(key);
     pollMouseState();
     if (refreshDue()) navigate(page.refreshTarget);
     if (page.mouseButtons == 1) {
-        dispatchClickToLinks();
-        dispatchClickToForms();
-        dispatchClickToControls();
+        // A click anywhere takes the keyboard's focus away.
+        clearFocus();
+        dispatchClick();
     }
     return !key.empty();
 }
 
-// After Escape stopped the transfers of a pass. The pass then ends within
-// moments of the press, while a brief press is still down: it is given
-// until kEscapeTapSeconds to come up, so that only Escape held on past
-// that ends the program. And a reader who stopped the page's transfers
-// does not want the page to start them again by itself: its timed refresh
-// would fetch again a second later, from a server that may never answer.
-void settleAfterStop() {
-    if (!stopRequested() || !transferStopped()) return;
-    page.refreshAt = 0;
+// Gives a press of Escape until kEscapeTapSeconds to come up; whether it
+// was held on past that.
+bool escapeHeldOn() {
     const double until = monotonicSeconds() + kEscapeTapSeconds;
     for (double now = monotonicSeconds(); isKeyDown(kEscapeScanCode) && now < until;
          now = monotonicSeconds())
         waitForInput(int(std::ceil((until - now) * 1000.0)));
+    return isKeyDown(kEscapeScanCode);
+}
+
+// After Escape stopped the transfers of a pass. The pass then ends within
+// moments of the press, while a brief press is still down, so only Escape
+// held on ends the program. And a reader who stopped the page's transfers
+// does not want the page to start them again by itself: its timed refresh
+// would fetch again a second later, from a server that may never answer.
+// Returns whether Escape stopped a transfer (and was given its time).
+bool settleAfterStop() {
+    if (!stopRequested() || !transferStopped()) return false;
+    page.refreshAt = 0;
+    clearFocus();
+    escapeHeldOn();
+    return true;
+}
+
+// Escape held at the end of a pass ends the program, unless it came within
+// kLateStopSeconds after a transfer ended and is let go soon: a reader who
+// pressed it to stop a page that had just finished loading. One that
+// stopped a transfer has had its time to come up already.
+bool escapeEnds(bool stopped) {
+    if (!isKeyDown(kEscapeScanCode)) return false;
+    if (stopped || monotonicSeconds() - lastTransferEnd() >= kLateStopSeconds) return true;
+    return escapeHeldOn();
 }
 }  // namespace
 
 void runEventLoop() {
     fileWatch = PageFileWatch();
+    forgetFocusRing();
     settleAfterStop();  // start-up's own fetches
     for (;;) {
         // Escape stops the transfers of the pass it is pressed in, and no
         // later ones.
         clearStopRequest();
         const bool keyWasRead = runPass();
-        settleAfterStop();
-        if (isKeyDown(kEscapeScanCode)) return;
+        if (escapeEnds(settleAfterStop())) return;
         followPageFile();
         redrawChangedPage();
+        dropFocusOffScreen();
+        showFocus();
+        publishShownPage();
         const int wait = idleWait(keyWasRead);
         if (wait != 0) waitForInput(wait);
     }

@@ -142,6 +142,19 @@ void endOfLargePage() {
         "10 MB page, pass at scroll row %d (atEnd %d): %.1f ms; fold -s -w 80: %.1f ms; "
         "ratio %.2f (goal <= 1)\n",
         scroll, page.atEnd, 1000 * pass, 1000 * fold, pass / fold);
+    // The End key from the top: the position found by one layout, then
+    // drawn by the walk, against the one pass a Down press makes there.
+    int32_t reached = 0;
+    const double end = bestOf(5, [&] {
+        renderAt("large.vek", 0);
+        scrollToPageEnd();
+        reached = page.scrollRow;
+    });
+    const double down = bestOf(5, [&] { renderAt("large.vek", reached); });
+    std::printf(
+        "10 MB page, End from the top to scroll row %d: %.1f ms; a Down press's pass there: "
+        "%.1f ms; ratio %.2f (goal: a few Down passes, not one per position)\n",
+        reached, 1000 * end, 1000 * down, end / down);
 }
 
 double longRecordPass(size_t length) {

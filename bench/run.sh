@@ -11,3 +11,6 @@ if [ -f "$here/window_bench.py" ]; then
     python3 "$here/window_bench.py" "$build"
 fi
 python3 "$here/remote_check_bench.py" "$build"
+if [ -f "$here/access_bench.py" ]; then
+    python3 "$here/access_bench.py" "$build"
+fi

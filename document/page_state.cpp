@@ -4,7 +4,14 @@
 
 PageState page;
 
+namespace {
+uint32_t navigations = 0;
+}  // namespace
+
+uint32_t navigationCount() { return navigations; }
+
 void resetForNavigation() {
+    ++navigations;
     page.refreshAt = 0;
     page.pageTextColour = 7;
     page.pageFillColour = 0;
@@ -13,6 +20,7 @@ void resetForNavigation() {
         for (int k = 1; k <= kFieldsPerForm; ++k) page.fields[f][k].value.clear();
     }
     page.scrollRow = 0;
+    page.focus = Focus();
 }
 
 void resetForPass() {

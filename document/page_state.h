@@ -29,6 +29,29 @@ struct IncludeSlot {
     std::string location;
 };
 
+// What the keyboard focus can be on: a page element, or one of the window's
+// controls that Tab reaches (document/focus.h gives their order).
+enum class FocusKind : int32_t {
+    None = 0,
+    Link,
+    Download,
+    Field,
+    Submit,
+    Back,
+    Home,
+    SetHome,
+    AddressBar,
+    Go
+};
+// The keyboard focus, kept by what it is on rather than by table index, so
+// that it stays on its element while the page scrolls and the tables are
+// filled again: its kind and, for a page element, its page row (scrollRow
+// plus its window row) and layout cursor x. Kind None: no focus.
+struct Focus {
+    FocusKind kind = FocusKind::None;
+    int32_t pageRow = 0, x = 0;
+};
+
 constexpr int kLinkCount = 50;
 constexpr int kFormCount = 4;
 constexpr int kFieldsPerForm = 4;
@@ -42,6 +65,7 @@ struct PageState {
     int32_t refreshAt = 0;
     std::string refreshTarget;
     int32_t pageTextColour = 0, pageFillColour = 0;
+    Focus focus;
 
     LinkEntry links[kLinkCount + 1];
     FormEntry forms[kFormCount + 1];
@@ -52,6 +76,9 @@ struct PageState {
 extern PageState page;
 
 void resetForNavigation();
+// How many times resetForNavigation ran: each is a new page, also when it
+// is the same location again.
+uint32_t navigationCount();
 void resetForPass();
 // Back to the all-zero state of program start; for tests.
 void clearPageState();

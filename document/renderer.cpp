@@ -12,9 +12,12 @@
 #include "document/pass_notes.h"
 #include "document/records.h"
 #include "document/renderer_internal.h"
+#include "gfx/access.h"
 #include "net/transfer.h"
 
 namespace {
+
+uint64_t passCount = 0;
 
 // Clears what lies below the end of a page that ends inside the window,
 // and with `emptyAbove` the whole window when the page ends above it.
@@ -36,6 +39,8 @@ void readAndCarryOut(FileHandle& file, PassLayout& pass, std::string& line) {
 }
 
 void renderPass(bool emptyAbove) {
+    ++passCount;
+    publishAccessStatus("");  // the page comes back over any message
     FileHandle file;
     openFile(file, pageFileName(), FileMode::Input);
     resetForPass();
@@ -53,11 +58,15 @@ void renderPass(bool emptyAbove) {
 
 std::string pageFileName() { return isRemote(page.location) ? fetchedPageFile() : page.location; }
 
+uint64_t passesDrawn() { return passCount; }
+
 void renderPage() { renderPass(false); }
 
 void renderPageAgain() { renderPass(true); }
 
 void renderPageFrom(const PassResume& from) {
+    ++passCount;
+    publishAccessStatus("");
     FileHandle file;
     openFile(file, pageFileName(), FileMode::Input);
     seekLine(file, from.nextLine);

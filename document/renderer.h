@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 // One rendering pass over the current page, from its first record.
@@ -8,6 +9,11 @@ void renderPage();
 // window empty in the colours it ended with, as a missing file shows,
 // where renderPage would leave what the old file drew.
 void renderPageAgain();
+
+// How many passes have drawn into the page window since the program
+// started: whoever draws over the page window can tell whether a pass has
+// drawn it again since.
+uint64_t passesDrawn();
 
 // The rows one scroll step moves the window by, up or down the page.
 constexpr int kScrollStep = 16;

@@ -12,11 +12,14 @@
 // that happens at most four times.
 #include "document/scroll_walk.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/textfile.h"
+#include "document/geometry.h"
 #include "document/page_state.h"
 #include "document/records.h"
 #include "document/renderer.h"
@@ -171,4 +174,64 @@ void walkScrollPositions(int32_t first, int32_t last, const ScrollWalk& hooks) {
     page = std::move(walk.lastPass);
     setPassWatcher(before);
     walk = Walk();
+}
+
+namespace {
+
+// What the layout tells about the page's end: a pass ends with the page
+// inside the window (atEnd) when it started drawing, since the page
+// reaches its first row, and either the page ends above the window's last
+// row or the record that fills the window is the page's last.
+struct PageEnd {
+    int32_t from = 0;           // the position Down starts from
+    int32_t lastRow = 0;        // the row the page ends on
+    int64_t lines = 0;          // records read so far
+    std::vector<int64_t> fill;  // for each position after `from`: the record
+                                // that first reached the row below its window
+};
+PageEnd pageEnd;
+
+void watchEnd(const PassEvent& e) {
+    if (e.note == PassNote::LineRead) ++pageEnd.lines;
+    if (e.note != PassNote::NewRow) return;
+    pageEnd.lastRow = std::max(pageEnd.lastRow, e.layout.row);
+    const int64_t below = int64_t(pageEnd.from) + kScrollStep + kWindowRows;
+    const int64_t n = (e.layout.row - below) / kScrollStep;
+    if (e.layout.row >= below && (e.layout.row - below) % kScrollStep == 0 &&
+        n == int64_t(pageEnd.fill.size()))
+        pageEnd.fill.push_back(pageEnd.lines);
+}
+
+}  // namespace
+
+void layOutPage(PassWatcher watcher) {
+    ScrollWalk hooks;
+    hooks.watcher = watcher;
+    // A position no page reaches: the walk lays the page out and draws none.
+    constexpr int32_t kNowhere = INT32_MAX / kScrollStep * kScrollStep;
+    walkScrollPositions(kNowhere, kNowhere, hooks);
+}
+
+int32_t lastScrollPosition() {
+    pageEnd = PageEnd();
+    pageEnd.from = page.scrollRow;
+    layOutPage(watchEnd);
+    int32_t found = page.scrollRow;
+    for (int64_t q = int64_t(page.scrollRow) + kScrollStep, n = 0; q <= pageEnd.lastRow;
+         q += kScrollStep, ++n) {
+        const bool endsInside = q + kWindowRows > pageEnd.lastRow;
+        if (endsInside ||
+            (n < int64_t(pageEnd.fill.size()) && pageEnd.fill[size_t(n)] == pageEnd.lines)) {
+            found = int32_t(q);
+            break;
+        }
+    }
+    pageEnd = PageEnd();
+    return found;
+}
+
+void scrollToPageEnd() {
+    if (page.atEnd != 0) return;
+    const int32_t last = lastScrollPosition();
+    if (last > page.scrollRow) walkScrollPositions(last, last, {});
 }

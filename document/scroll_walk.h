@@ -28,3 +28,18 @@ struct ScrollWalk {
 // is taken up where the layout reaches that position's first row. A pass
 // that fetches a fragment costs one more layout, from the top.
 void walkScrollPositions(int32_t first, int32_t last, const ScrollWalk& walk);
+
+// One layout of the whole page that draws nothing, each of its notes told
+// to `watcher` (rows are page rows); the page state is left as it was, but
+// for the fragments the layout fetched.
+void layOutPage(PassWatcher watcher);
+
+// The scroll position the Down key stops at from page.scrollRow: the first
+// position after it, a scroll step apart, whose pass reaches the end of
+// the page. Found with one layout of the page that draws nothing; returns
+// page.scrollRow when there is no such position.
+int32_t lastScrollPosition();
+// The End key: the window moved at once to lastScrollPosition() and drawn
+// there as the Down presses on the way would leave it; nothing when the
+// page already ends inside the window.
+void scrollToPageEnd();

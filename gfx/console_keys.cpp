@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "base/sudden_exit.h"
+#include "gfx/keys.h"
 
 namespace {
 
@@ -33,12 +34,12 @@ void prepareConsole() {
 }
 
 bool consoleKeyHeld(int scanCode) {
-    if (scanCode != 1 || !consoleRaw) return false;
+    if (scanCode != kEscapeScanCode || !consoleRaw) return false;
     unsigned char bytes[64];
     const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
     // Cursor and function keys send sequences that start with 27 too.
     for (ssize_t i = 0; i < n; ++i)
-        if (bytes[i] == 27 && (i + 1 == n || (bytes[i + 1] != '[' && bytes[i + 1] != 'O')))
+        if (bytes[i] == kEscapeByte && (i + 1 == n || (bytes[i + 1] != '[' && bytes[i + 1] != 'O')))
             return true;
     return false;
 }

@@ -36,8 +36,9 @@ void collectLitCells() {
     }
 }
 
-// What the glyph record keeps of one glyph: a glyph at scale 1 as itself,
-// a larger one only as the end of what it covers.
+// What the glyph record keeps of one glyph: a glyph at scale 1 as itself; a
+// larger one ends what it covers and is kept with its scale, which only a
+// screen reader's reading of the message band asks for.
 void keepGlyph(SurfaceBuffer& s, int64_t left, int64_t yCells, int scale, uint8_t code) {
     const int64_t top = (yCells + 1) * scale;
     if (left < -kGlyphCellWidth * scale || left >= s.width || top >= s.height) return;
@@ -47,6 +48,7 @@ void keepGlyph(SurfaceBuffer& s, int64_t left, int64_t yCells, int scale, uint8_
     }
     forgetGlyphs(s, int(left), int(top), int(left) + kGlyphCellWidth * scale - 1,
                  int(top) + kGlyphCellHeight * scale - 1, false);
+    recordGlyph(s, int(left), int(top), code, scale);
 }
 
 }  // namespace

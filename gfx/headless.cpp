@@ -71,7 +71,8 @@ int surfaceGlyphAt(int x, int y) {
     SurfaceBuffer& s = surfaceBuffer();
     std::lock_guard<std::mutex> guard(s.lock);
     if (!s.keepGlyphs || x < 0 || x >= s.width || y < 0 || y >= s.height) return -1;
-    return int(s.glyphs[size_t(y) * s.width + x]) - 1;
+    const int kept = s.glyphs[size_t(y) * s.width + x];
+    return kept >> kGlyphScaleShift == 0 ? kept - 1 : -1;
 }
 
 SurfaceSnapshot takeSurfaceSnapshot() {

@@ -9,13 +9,13 @@
 #include <deque>
 #include <string>
 
+#include "gfx/keys.h"
 #include "gfx/surface.h"
 #include "gfx/surface_internal.h"
 
 namespace {
 
 const size_t kKeyQueueSize = 15;
-constexpr int kEscapeScanCode = 1;
 // Set by every press of Escape: the reader asks to stop the transfers
 // under way. Atomic, because a transfer's wait reads it every few
 // milliseconds.
@@ -46,6 +46,10 @@ struct InputState {
     bool fileChanged = false;  // the watched file changed since the logic last asked
     uint64_t events = 0;       // counts every input fed by a back end
     uint64_t eventsSeen = 0;   // `events` when the logic last looked
+    // Clicks queued by queueClick, oldest first; the front one is down once
+    // a poll has shown its press.
+    std::deque<MouseState> clicks;
+    bool clickDown = false;
 };
 
 InputState& input() {
@@ -153,11 +157,36 @@ void setMouseState(MouseState state) {
     noteInput(in);
 }
 
+void queueClick(int x, int y) {
+    InputState& in = input();
+    std::lock_guard<std::mutex> guard(in.lock);
+    in.clicks.push_back(MouseState{x, y, 0, 1});
+    noteInput(in);
+}
+
+// With the input lock held: the press of the oldest queued click, then its
+// release, each shown to one poll.
+MouseState takeQueuedClick(InputState& in) {
+    MouseState m = in.clicks.front();
+    m.wheel = in.mouse.wheel;
+    if (in.clickDown) {
+        m.buttons = 0;
+        in.clicks.pop_front();
+    }
+    in.clickDown = !in.clickDown;
+    return m;
+}
+
 MouseState pollMouse() {
     const SurfaceBackEnd* b = currentBackEnd();
     if (b->beforePollMouse) b->beforePollMouse();
     InputState& in = input();
     std::lock_guard<std::mutex> guard(in.lock);
+    if (!in.clicks.empty()) {
+        in.listening = false;
+        in.eventsSeen = in.events;
+        return takeQueuedClick(in);
+    }
     MouseState m = in.mouse;
     // A press kept while listening and let go before this poll is reported
     // once, where and as it was made: a quick tap is never lost. Otherwise
@@ -179,6 +208,8 @@ void resetInput() {
     in.mouse = MouseState();
     in.listening = false;
     in.fileChanged = false;
+    in.clicks.clear();
+    in.clickDown = false;
     forgetTap(in);
     stopAsked = false;
     noteInput(in);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "gfx/keys.h"
+
 namespace {
 
 struct ScanPair {
@@ -12,7 +14,7 @@ struct ScanPair {
 // PC keyboard scan codes; the extended keys share the codes of their keypad
 // twins, as on the PC.
 const ScanPair kPcScanCodes[] = {
-    {SDL_SCANCODE_ESCAPE, 1},
+    {SDL_SCANCODE_ESCAPE, kEscapeScanCode},
     {SDL_SCANCODE_1, 2},
     {SDL_SCANCODE_2, 3},
     {SDL_SCANCODE_3, 4},
@@ -122,17 +124,28 @@ struct ExtendedKey {
     uint8_t plain, shift, ctrl, alt;
 };
 const ExtendedKey kExtendedKeys[] = {
-    {SDL_SCANCODE_UP, 72, 72, 141, 152},     {SDL_SCANCODE_DOWN, 80, 80, 145, 160},
-    {SDL_SCANCODE_LEFT, 75, 75, 115, 155},   {SDL_SCANCODE_RIGHT, 77, 77, 116, 157},
-    {SDL_SCANCODE_HOME, 71, 71, 119, 151},   {SDL_SCANCODE_END, 79, 79, 117, 159},
-    {SDL_SCANCODE_PAGEUP, 73, 73, 132, 153}, {SDL_SCANCODE_PAGEDOWN, 81, 81, 118, 161},
-    {SDL_SCANCODE_INSERT, 82, 82, 146, 162}, {SDL_SCANCODE_DELETE, 83, 83, 147, 163},
-    {SDL_SCANCODE_F1, 59, 84, 94, 104},      {SDL_SCANCODE_F2, 60, 85, 95, 105},
-    {SDL_SCANCODE_F3, 61, 86, 96, 106},      {SDL_SCANCODE_F4, 62, 87, 97, 107},
-    {SDL_SCANCODE_F5, 63, 88, 98, 108},      {SDL_SCANCODE_F6, 64, 89, 99, 109},
-    {SDL_SCANCODE_F7, 65, 90, 100, 110},     {SDL_SCANCODE_F8, 66, 91, 101, 111},
-    {SDL_SCANCODE_F9, 67, 92, 102, 112},     {SDL_SCANCODE_F10, 68, 93, 103, 113},
-    {SDL_SCANCODE_F11, 133, 135, 137, 139},  {SDL_SCANCODE_F12, 134, 136, 138, 140},
+    {SDL_SCANCODE_UP, kUpCode, kUpCode, 141, 152},
+    {SDL_SCANCODE_DOWN, kDownCode, kDownCode, 145, 160},
+    {SDL_SCANCODE_LEFT, 75, 75, 115, kAltLeftCode},
+    {SDL_SCANCODE_RIGHT, 77, 77, 116, 157},
+    {SDL_SCANCODE_HOME, kHomeCode, kHomeCode, kCtrlHomeCode, kAltHomeCode},
+    {SDL_SCANCODE_END, kEndCode, kEndCode, kCtrlEndCode, 159},
+    {SDL_SCANCODE_PAGEUP, kPageUpCode, kPageUpCode, 132, 153},
+    {SDL_SCANCODE_PAGEDOWN, kPageDownCode, kPageDownCode, 118, 161},
+    {SDL_SCANCODE_INSERT, 82, 82, 146, 162},
+    {SDL_SCANCODE_DELETE, 83, 83, 147, 163},
+    {SDL_SCANCODE_F1, 59, 84, 94, 104},
+    {SDL_SCANCODE_F2, 60, 85, 95, 105},
+    {SDL_SCANCODE_F3, 61, 86, 96, 106},
+    {SDL_SCANCODE_F4, 62, 87, 97, kCloseRequestCode},
+    {SDL_SCANCODE_F5, kF5Code, 88, 98, 108},
+    {SDL_SCANCODE_F6, kF6Code, 89, 99, 109},
+    {SDL_SCANCODE_F7, 65, 90, 100, 110},
+    {SDL_SCANCODE_F8, 66, 91, 101, 111},
+    {SDL_SCANCODE_F9, 67, 92, 102, 112},
+    {SDL_SCANCODE_F10, 68, 93, 103, 113},
+    {SDL_SCANCODE_F11, 133, 135, 137, 139},
+    {SDL_SCANCODE_F12, 134, 136, 138, 140},
 };
 
 // With Num Lock off the keypad's digits are cursor keys and type nothing.
@@ -149,8 +162,6 @@ SDL_Scancode keypadAsCursor(SDL_Scancode code) {
     return code;
 }
 
-std::string extended(uint8_t code) { return std::string{char(0xff), char(code)}; }
-
 }  // namespace
 
 int pcScanCode(SDL_Scancode code) {
@@ -160,27 +171,31 @@ int pcScanCode(SDL_Scancode code) {
 }
 
 std::string keyEntry(const SDL_Keysym& k) {
+    const bool alt = k.mod & KMOD_ALT, ctrl = k.mod & KMOD_CTRL, shift = k.mod & KMOD_SHIFT;
     switch (k.scancode) {
     case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return "\r";
-    case SDL_SCANCODE_BACKSPACE: return "\b";
-    case SDL_SCANCODE_TAB: return "\t";
-    case SDL_SCANCODE_ESCAPE: return "\x1b";
+    case SDL_SCANCODE_KP_ENTER: return kEnterKey;
+    // Ctrl+Backspace gives the PC's 127, which no key types.
+    case SDL_SCANCODE_BACKSPACE: return std::string(1, ctrl ? kCtrlBackspaceByte : kBackspaceByte);
+    // Shift+Tab types nothing on the PC: it is its extended code 15.
+    case SDL_SCANCODE_TAB: return shift ? kShiftTabKey : kTabKey;
+    case SDL_SCANCODE_ESCAPE: return std::string(1, kEscapeByte);
     default: break;
     }
-    const bool alt = k.mod & KMOD_ALT, ctrl = k.mod & KMOD_CTRL, shift = k.mod & KMOD_SHIFT;
     const SDL_Scancode code = (k.mod & KMOD_NUM) ? k.scancode : keypadAsCursor(k.scancode);
     // The desktop's other paste and copy keys give the entries of Ctrl+V
     // and Ctrl+C, which the text entry box acts on.
-    if (code == SDL_SCANCODE_INSERT && !alt && shift != ctrl) return shift ? "\x16" : "\x03";
+    if (code == SDL_SCANCODE_INSERT && !alt && shift != ctrl)
+        return std::string(1, shift ? kCtrlV : kCtrlC);
     for (const ExtendedKey& x : kExtendedKeys)
-        if (x.key == code) return extended(alt ? x.alt : ctrl ? x.ctrl : shift ? x.shift : x.plain);
+        if (x.key == code)
+            return extendedKey(alt ? x.alt : ctrl ? x.ctrl : shift ? x.shift : x.plain);
     // Left Alt with a letter gives the letter's scan code, with a digit, "-"
     // or "=" the scan code plus 118 (Right Alt may be AltGr, which types).
     const int pc = pcScanCode(k.scancode);
     if ((k.mod & KMOD_LALT) && k.scancode >= SDL_SCANCODE_A && k.scancode <= SDL_SCANCODE_Z)
-        return extended(uint8_t(pc));
-    if ((k.mod & KMOD_LALT) && pc >= 2 && pc <= 13) return extended(uint8_t(pc + 118));
+        return extendedKey(uint8_t(pc));
+    if ((k.mod & KMOD_LALT) && pc >= 2 && pc <= 13) return extendedKey(uint8_t(pc + 118));
     if (ctrl && !alt && k.sym >= SDLK_a && k.sym <= SDLK_z)
         return std::string(1, char(k.sym - SDLK_a + 1));
     return "";
@@ -191,5 +206,5 @@ WheelNotches wheelNotches(const SDL_MouseWheelEvent& wheel) {
     // gesture still means what it means on every other window.
     const int turn = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
     if (turn == 0) return {};
-    return turn > 0 ? WheelNotches{extended(72), turn, 1} : WheelNotches{extended(80), -turn, -1};
+    return turn > 0 ? WheelNotches{kUpKey, turn, 1} : WheelNotches{kDownKey, -turn, -1};
 }

@@ -100,11 +100,11 @@ void forgetGlyphs(SurfaceBuffer& s, int left, int top, int right, int bottom, bo
         for (int x = x1; x <= x2; ++x) s.glyphs[size_t(y) * s.width + x] = 0;
 }
 
-void recordGlyph(SurfaceBuffer& s, int x, int y, uint8_t code) {
+void recordGlyph(SurfaceBuffer& s, int x, int y, uint8_t code, int scale) {
     if (x < 0 || x >= s.width || y < 0 || y >= s.height) return;
     // A glyph drawn over part of another leaves a mixture that is neither.
     forgetGlyphs(s, x, y, x + kGlyphCellWidth - 1, y + kGlyphCellHeight - 1, false);
-    s.glyphs[size_t(y) * s.width + x] = uint16_t(code + 1);
+    s.glyphs[size_t(y) * s.width + x] = uint16_t(code + 1 + ((scale - 1) << kGlyphScaleShift));
 }
 
 void installBackEnd(const SurfaceBackEnd* b) { installedBackEnd.store(b); }

@@ -26,8 +26,8 @@ struct SurfaceBuffer {
     std::vector<uint8_t> pixels;         // width * height colour numbers, row by row
     int dirtyTop = 0, dirtyBottom = -1;  // rows changed since the last takeDirtyRows
     // Kept only once keepGlyphRecord is called: for each pixel, the code + 1
-    // of the glyph drawn at scale 1 whose cell has its top-left corner
-    // there, while the glyph still shows (0: none).
+    // of the glyph whose cell has its top-left corner there, while the glyph
+    // still shows (0: none); a larger glyph with its scale (recordGlyph).
     bool keepGlyphs = false;
     std::vector<uint16_t> glyphs;
 };
@@ -49,9 +49,17 @@ void fillClipped(SurfaceBuffer& s, int x1, int y1, int x2, int y2, uint8_t colou
 // whose 6 x 8 cells meet the rectangle (`whole`: only those it covers
 // whole), and records glyph `code` with its cell's top-left corner at x, y.
 void forgetGlyphs(SurfaceBuffer& s, int left, int top, int right, int bottom, bool whole);
-void recordGlyph(SurfaceBuffer& s, int x, int y, uint8_t code);
+void recordGlyph(SurfaceBuffer& s, int x, int y, uint8_t code, int scale = 1);
+// A glyph drawn larger is kept as code + 1 + (scale - 1) << kGlyphScaleShift,
+// so that one at scale 1 reads as its code + 1.
+constexpr int kGlyphScaleShift = 9;
 // With the lock held: records rows top..bottom as changed, clipped.
 void markRowsDirty(SurfaceBuffer& s, int top, int bottom);
+
+// A click at a surface point, queued like input: the next pollMouse shows
+// the left button down there and the one after shows it up, whatever the
+// pointer does meanwhile. A screen reader's "click" arrives this way.
+void queueClick(int x, int y);
 
 // Appends a key to the 15-entry queue, dropping the oldest when full.
 void queueKey(const std::string& key);

@@ -21,10 +21,13 @@
 
 #include "base/file_watch.h"
 #include "base/timer.h"
+#include "gfx/access_atk.h"
+#include "gfx/access_internal.h"
 #include "gfx/clipboard_sdl.h"
 #include "gfx/console_keys.h"
 #include "gfx/cp437.h"
 #include "gfx/desktop_x11.h"
+#include "gfx/keys.h"
 #include "gfx/keys_sdl.h"
 #include "gfx/palette.h"
 #include "gfx/surface_internal.h"
@@ -34,9 +37,6 @@
 namespace {
 
 const int kRefreshMs = 10;
-const std::string kCloseRequest =
-    "\xff"
-    "k";
 
 // ---------------------------------------------------------------- the window
 
@@ -76,7 +76,7 @@ int buttonBit(Uint8 button) {
 
 void windowEvent(WindowState& w, const SDL_WindowEvent& e) {
     switch (e.event) {
-    case SDL_WINDOWEVENT_CLOSE: queueKey(kCloseRequest); return;
+    case SDL_WINDOWEVENT_CLOSE: queueKey(kCloseRequestKey); return;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
@@ -84,16 +84,19 @@ void windowEvent(WindowState& w, const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         w.focused = true;
         clearKeyFlags();
+        setWindowActive(true);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         w.focused = false;
         clearKeyFlags();
+        setWindowActive(false);
         break;
     case SDL_WINDOWEVENT_ENTER:
         w.entered = true;
         SDL_GetMouseState(&w.x, &w.y);
         break;
     case SDL_WINDOWEVENT_LEAVE: w.entered = false; break;
+    case SDL_WINDOWEVENT_MOVED: setWindowPlacement({e.data1, e.data2, w.zoom}); return;
     default: return;
     }
     publishMouse(w);
@@ -101,7 +104,7 @@ void windowEvent(WindowState& w, const SDL_WindowEvent& e) {
 
 void handleEvent(WindowState& w, const SDL_Event& e) {
     switch (e.type) {
-    case SDL_QUIT: queueKey(kCloseRequest); break;
+    case SDL_QUIT: queueKey(kCloseRequestKey); break;
     case SDL_WINDOWEVENT: windowEvent(w, e.window); break;
     // X delivers keys to the window under the pointer when the focus is on
     // the root window; only the active window takes keys.
@@ -125,9 +128,12 @@ void handleEvent(WindowState& w, const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP:
         w.x = e.button.x;
         w.y = e.button.y;
-        if (e.type == SDL_MOUSEBUTTONDOWN)
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
             w.buttons |= buttonBit(e.button.button);
-        else
+            // The back side button goes back as Alt+Left does, through the
+            // key queue, so that it waits its turn behind typed keys.
+            if (e.button.button == SDL_BUTTON_X1 && w.focused) queueKey(kAltLeftKey);
+        } else
             w.buttons &= ~buttonBit(e.button.button);
         publishMouse(w);
         break;
@@ -302,6 +308,9 @@ bool createWindow(WindowState& w, int width, int height) {
     SDL_SetPaletteColors(w.staging->format->palette, colours, 0, 256);
     w.arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     if (w.arrow) SDL_SetCursor(w.arrow);
+    WindowPlacement placement{0, 0, w.zoom};
+    SDL_GetWindowPosition(w.window, &placement.x, &placement.y);
+    setWindowPlacement(placement);
     SDL_RaiseWindow(w.window);
     SDL_StartTextInput();
     screenSaverAllowed = SDL_IsScreenSaverEnabled();
@@ -399,6 +408,7 @@ int runWithWindow(int (*logic)(int argc, char** argv), int argc, char** argv) {
     wakeDescriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     setClipboardWaker(wakeMainThread);
     installBackEnd(&kWindowBackEnd);
+    startAccessBridge();
     int result = 0;
     std::thread worker([&] {
         result = logic(argc, argv);
@@ -426,6 +436,7 @@ int runWithWindow(int (*logic)(int argc, char** argv), int argc, char** argv) {
         guard.unlock();
     }
     worker.join();
+    stopAccessBridge();
     restoreConsole();
     return result;
 }

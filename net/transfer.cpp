@@ -80,6 +80,7 @@ void leaveEmpty(const std::string& outputName) {
 }
 
 bool lastTransferStopped = false;
+double lastEnd = -1e9;  // monotonicSeconds when the latest transfer ended
 StopQuery stopQuery = nullptr;
 
 bool stopAsked() { return stopQuery && stopQuery(); }
@@ -218,10 +219,8 @@ int runWget(ProgramRun& run, const std::string& location) {
     return status;
 }
 
-}  // namespace
-
-TransferResult runDownloader(const std::string& outputName, const std::string& location,
-                             TransferKind kind, ProgressFunction progress) {
+TransferResult transfer(const std::string& outputName, const std::string& location,
+                        TransferKind kind, ProgressFunction progress) {
     lastTransferStopped = false;
     // An argument ends at its first NUL, so wget would fetch another
     // location, or write another file, than the one asked for. Nothing runs
@@ -259,6 +258,16 @@ TransferResult runDownloader(const std::string& outputName, const std::string& l
     if (transferObserver) transferObserver(outputName, location, result);
     return result;
 }
+}  // namespace
+
+TransferResult runDownloader(const std::string& outputName, const std::string& location,
+                             TransferKind kind, ProgressFunction progress) {
+    const TransferResult result = transfer(outputName, location, kind, progress);
+    lastEnd = monotonicSeconds();
+    return result;
+}
+
+double lastTransferEnd() { return lastEnd; }
 
 int probeLocation(const std::string& location, const std::string& logFile) {
     ProgramRun run;

@@ -69,6 +69,9 @@ TransferResult runDownloader(const std::string& outputName, const std::string& l
 // Whether the latest runDownloader was stopped, or kept from starting, by a
 // stop the reader asked for.
 bool transferStopped();
+// When the latest runDownloader returned, on the monotonic clock
+// (base/timer.h); long ago when none ran.
+double lastTransferEnd();
 
 // Asks whether the reader wants the transfers stopped; while set, a wget
 // under way is watched with it and ended as soon as it answers true. The

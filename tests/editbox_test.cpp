@@ -67,7 +67,7 @@ TEST_F(EditBoxTest, EnterFirstReturnsTheTextWithoutPollingTheMouse) {
 }
 
 TEST_F(EditBoxTest, AppendsPrintableBytesAndBackspaceRemovesFromTheEnd) {
-    const std::string typed = "xy\bz\t\x1b\x7f\xe9!";
+    const std::string typed = "xy\bz\x1b\x01\xe9!";
     std::vector<Poll> polls;
     for (char c : typed) polls.push_back({kUp, std::string(1, c)});
     polls.push_back({kUp, ""});
@@ -212,4 +212,59 @@ TEST_F(EditBoxTest, MiddleClickInsideTheBoxPastesTheSelection) {
                         {kUp, ""}}),
               "selsel!");
 }
+}  // namespace
+
+namespace {
+
+// The keys a text field and a shell have: Ctrl+Backspace, Ctrl+U, and a
+// location marked whole, which typing replaces. All keys are waiting when
+// the box opens; Enter, or Tab, ends it.
+TEST_F(EditBoxTest, ControlKeysAndAMarkedText) {
+    struct Case {
+        const char* start;
+        bool marked;
+        std::string typed, result;
+        EditEnd end;
+    } cases[] = {
+        {"http://a.b/cd/", false, "\x7f\r", "http://a.b/", EditEnd::Enter},
+        {"foo bar  ", false, "\x7f\r", "foo ", EditEnd::Enter},
+        {"foo bar", false, "\x7f\x7f\x7f\r", "", EditEnd::Enter},
+        {"abc", false, "\x15x\r", "x", EditEnd::Enter},
+        {"abc", false, "\x15\x15\b\r", "", EditEnd::Enter},
+        {"old/loc", true, "new\r", "new", EditEnd::Enter},
+        {"old", true, "\b\r", "", EditEnd::Enter},
+        {"old", true, "\x7f\r", "", EditEnd::Enter},
+        {"old", true, "\x15x\r", "x", EditEnd::Enter},
+        {"old", true, "\r", "old", EditEnd::Enter},
+        {"old", true, "\x1b\x01x\r", "x", EditEnd::Enter},  // keys that type nothing keep the mark
+        {"ab", false, "\tzz", "ab", EditEnd::Tab},
+        {"ab", true, "\t", "ab", EditEnd::Tab},
+    };
+    for (const Case& c : cases) {
+        for (char k : c.typed) headlessTypeKey(std::string(1, k));
+        headlessOnPoll([](int) { headlessSetMouse(kUp); });
+        const EditResult r = editBox(kX1, kY, kX2, c.start, 7, 0, c.marked);
+        EXPECT_EQ(r.text, c.result) << c.start << " " << c.typed;
+        EXPECT_EQ(r.end, c.end) << c.start << " " << c.typed;
+        EXPECT_EQ(shown(), c.result) << "drawn as it ends, unmarked";
+        while (!readKey().empty()) {}
+    }
+}
+
+TEST_F(EditBoxTest, AMarkedTextIsDrawnInTheBoxColoursSwapped) {
+    std::string whileMarked;
+    int fillWhileMarked = -1;
+    headlessOnPoll([&](int) {
+        if (fillWhileMarked < 0) {
+            whileMarked = textAt(kX1 + 2, kY + 2, 7);
+            fillWhileMarked = surfacePixel(kX1 + 1, kY + 1);
+        }
+        headlessSetMouse(left(480, 10));
+    });
+    EXPECT_EQ(editBox(kX1, kY, kX2, "old", 7, 0, true).end, EditEnd::Click);
+    EXPECT_EQ(whileMarked, "old");
+    EXPECT_EQ(fillWhileMarked, 0);
+    EXPECT_EQ(shown(), "old") << "kept, and drawn unmarked";
+}
+
 }  // namespace

@@ -1,6 +1,5 @@
-// The event loop driven through the headless back end: each step of a script
-// is what one mouse poll sees, plus the keys typed and the clock at that
-// moment. Past the script's end Escape is held, which ends the loop.
+// The event loop's passes, clicks and timed refresh, driven through the
+// headless back end (tests/event_loop_fixture.h).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,104 +18,15 @@
 #include "document/renderer.h"
 #include "gfx/headless.h"
 #include "gfx/surface.h"
+#include "tests/event_loop_fixture.h"
 #include "tests/test_files.h"
 #include "tests/work_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-struct Step {
-    int x = -1, y = -1, buttons = 0;
-    std::string keys;              // typed before this poll, one byte per key
-    double clock = 0;              // 0: leave the clock as it is
-    std::string special;           // a two-byte key, typed after `keys`
-    int polls = 1;                 // how many polls see this step
-    std::function<void()> before;  // run first, at this step's first poll
-};
 
-// The pointer outside the window, no button down.
-const Step kRelease{};
-// The pointer at (x, y) with `buttons` down (1: the left alone).
-Step pointer(int x, int y, int buttons) {
-    Step step;
-    step.x = x;
-    step.y = y;
-    step.buttons = buttons;
-    return step;
-}
-Step press(int x, int y) { return pointer(x, y, 1); }
-// Keys typed while the pointer rests, lasting long enough for the box to
-// read each of them (one key per cycle).
-Step typing(int x, int y, int buttons, const std::string& keys) {
-    Step step = pointer(x, y, buttons);
-    step.keys = keys;
-    step.polls = int(keys.size()) + 1;
-    return step;
-}
-Step specialKey(const std::string& key) {
-    Step step;
-    step.special = key;
-    step.polls = 2;
-    return step;
-}
-Step atClock(double seconds) {
-    Step step;
-    step.clock = seconds;
-    step.polls = 2;
-    return step;
-}
-
-class EventLoopTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        setFakeClock(1000.0);
-        useHeadless();
-        openSurface(495, 430);
-        clearPageState();
-    }
-    void TearDown() override { useRealClock(); }
-    // Runs the loop over the script and returns how many polls it took.
-    int run(const std::vector<Step>& steps) {
-        std::vector<Step> script;
-        for (const Step& step : steps) {
-            script.push_back(step);
-            Step held = step;
-            held.keys.clear();
-            held.special.clear();
-            held.clock = 0;
-            held.before = nullptr;
-            for (int i = 1; i < step.polls; ++i) script.push_back(held);
-        }
-        headlessSetKeyDown(1, false);
-        const int start = headlessPollCount();
-        headlessOnPoll([script, start](int poll) {
-            poll -= start;
-            if (poll > int(script.size())) {
-                headlessSetMouse(MouseState{-1, -1, -1, -1});
-                headlessSetKeyDown(1, true);
-                return;
-            }
-            const Step& step = script[poll - 1];
-            if (step.before) step.before();
-            for (char c : step.keys) headlessTypeKey(std::string(1, c));
-            if (!step.special.empty()) headlessTypeKey(step.special);
-            if (step.clock > 0) setFakeClock(step.clock);
-            headlessSetMouse(MouseState{step.x, step.y, 0, step.buttons});
-        });
-        runEventLoop();
-        return headlessPollCount() - start;
-    }
-    // A page with a link on window row 2 at cursor x 0, labelled "Next".
-    std::string linkPage(const std::string& target) { return "||\n_Next>" + target + "\n"; }
-    // Many rows, so the page continues below the window.
-    std::string longPage(int rows) {
-        std::string text;
-        for (int i = 0; i < rows; ++i) text += "$row " + std::to_string(i) + "\n|\n";
-        return text;
-    }
-
-    WorkDir work;
-};
+using namespace looptest;
 
 const int kAddressX = 100, kAddressY = 424;
 const int kBackX = 20, kBackY = 400;
@@ -176,6 +86,35 @@ TEST_F(EventLoopTest, FieldAndSubmitHitRectanglesAreStrict) {
     }
 }
 
+// A long label on the window's last row is drawn clipped, but its hit
+// rectangle runs on across the scroll-down button: the button keeps its
+// clicks, and the link is hit inside the page window alone.
+TEST_F(EventLoopTest, AControlTakesItsClickOverALabelDrawnAcrossIt) {
+    // A label too long for the rest of row 46 starts row 47 and is drawn
+    // there whole, however long.
+    std::string rows;
+    for (int i = 0; i < 46; ++i) rows += "|\n";
+    writeFile("a.vek", rows + "$x\n_" + std::string(100, 'x') + ">b.vek\n" + longPage(20));
+    writeFile("b.vek", "$B\n");
+    struct Case {
+        int x, y;
+        const char* location;
+        int32_t scrollRow;
+    } cases[] = {
+        {489, 380, "a.vek", 16},  // the scroll-down button
+        {482, 380, "b.vek", 0},   // the page window's last column
+        {483, 380, "a.vek", 0},   // the frame
+    };
+    for (const Case& c : cases) {
+        clearPageState();
+        navigate("a.vek");
+        ASSERT_EQ(page.links[1].row, 47);
+        run({press(c.x, c.y), kRelease});
+        EXPECT_EQ(page.location, c.location) << c.x;
+        EXPECT_EQ(page.scrollRow, c.scrollRow) << c.x;
+    }
+}
+
 TEST_F(EventLoopTest, LeftAndRightButtonsTogetherDoNothing) {
     writeFile("a.vek", linkPage("b.vek"));
     navigate("a.vek");
@@ -214,15 +153,17 @@ TEST_F(EventLoopTest, AddressEditEndedOnGoNavigatesInTheNextPass) {
     EXPECT_EQ(page.addressText, "typed.vek");
 }
 
-TEST_F(EventLoopTest, EnterEndsAnEditWithoutActingOnThePointer) {
+TEST_F(EventLoopTest, EnterInTheAddressBarOpensTheLocationAndIgnoresThePointer) {
     writeFile("a.vek", "$A\n");
     writeFile("b.vek", "$B\n");
+    writeFile("b.vekq", "$Q\n");
     navigate("a.vek");
     navigate("b.vek");
-    // Enter while the pointer rests on back, button up: back needs a click.
+    // Enter while the pointer rests on back, button up: the typed location
+    // opens as Go would open it, and back, which needs a click, is not hit.
     run({press(kAddressX, kAddressY), typing(kBackX, kBackY, 0, "q\r"), kRelease});
-    EXPECT_EQ(page.location, "b.vek");
-    EXPECT_EQ(page.addressText, "b.vekq");
+    EXPECT_EQ(page.location, "b.vekq");
+    EXPECT_EQ(page.previousLocation, "b.vek");
 }
 
 TEST_F(EventLoopTest, FieldOfAFormWhoseButtonIsOffScreenCannotBeEdited) {

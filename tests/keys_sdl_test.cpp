@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "gfx/keys.h"
+
 namespace {
 
 SDL_Keysym press(SDL_Scancode code, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
@@ -56,6 +58,40 @@ TEST(KeyEntry, GivesTheQueueEntryOfAKeyPress) {
         {"Backspace", press(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE), "\b"},
         {"Tab", press(SDL_SCANCODE_TAB, SDLK_TAB), "\t"},
         {"Escape", press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), "\x1b"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(keyEntry(c.key), c.entry) << c.name;
+}
+
+// The entries the browser compares against (gfx/keys.h) are what the
+// window gives for the keys a reader presses.
+TEST(KeyEntry, GivesTheEntriesTheBrowserActsOn) {
+    struct Case {
+        const char* name;
+        SDL_Keysym key;
+        std::string entry;
+    };
+    const Case cases[] = {
+        {"Tab", press(SDL_SCANCODE_TAB, SDLK_TAB), kTabKey},
+        {"Shift+Tab", press(SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT), kShiftTabKey},
+        {"Enter", press(SDL_SCANCODE_RETURN, SDLK_RETURN), kEnterKey},
+        {"Alt+Left", press(SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_LALT), kAltLeftKey},
+        {"Right Alt+Left", press(SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_RALT), kAltLeftKey},
+        {"Alt+Home", press(SDL_SCANCODE_HOME, SDLK_HOME, KMOD_LALT), kAltHomeKey},
+        {"Ctrl+L", press(SDL_SCANCODE_L, SDLK_l, KMOD_LCTRL), kCtrlLKey},
+        {"Alt+D", press(SDL_SCANCODE_D, SDLK_d, KMOD_LALT), kAltDKey},
+        {"F6", press(SDL_SCANCODE_F6, SDLK_F6), kF6Key},
+        {"F5", press(SDL_SCANCODE_F5, SDLK_F5), kF5Key},
+        {"Ctrl+R", press(SDL_SCANCODE_R, SDLK_r, KMOD_RCTRL), kCtrlRKey},
+        {"Page Up", press(SDL_SCANCODE_PAGEUP, SDLK_PAGEUP), kPageUpKey},
+        {"Page Down", press(SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN), kPageDownKey},
+        {"keypad 3, Num Lock off", press(SDL_SCANCODE_KP_3, SDLK_KP_3), kPageDownKey},
+        {"Home", press(SDL_SCANCODE_HOME, SDLK_HOME), kHomeKey},
+        {"End", press(SDL_SCANCODE_END, SDLK_END), kEndKey},
+        {"Ctrl+Home", press(SDL_SCANCODE_HOME, SDLK_HOME, KMOD_LCTRL), kCtrlHomeKey},
+        {"Ctrl+End", press(SDL_SCANCODE_END, SDLK_END, KMOD_LCTRL), kCtrlEndKey},
+        {"Ctrl+Backspace", press(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_LCTRL),
+         std::string(1, kCtrlBackspaceByte)},
+        {"Ctrl+U", press(SDL_SCANCODE_U, SDLK_u, KMOD_LCTRL), std::string(1, kCtrlU)},
     };
     for (const Case& c : cases) EXPECT_EQ(keyEntry(c.key), c.entry) << c.name;
 }

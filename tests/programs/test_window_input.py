@@ -45,12 +45,12 @@ class WindowInput(winlib.ProgramTest):
     def test_typed_address_and_go_navigate(self):
         r = self.start_home()
         r.click(*ADDRESS_BAR)
-        # Backspace empties the bar; Tab and an arrow key type nothing; "é"
-        # arrives as code page 437 byte 130, which the box ignores too (as
-        # it would not a "?" or an "e").
+        # Backspace empties the bar; an arrow key types nothing; "é" arrives
+        # as code page 437 byte 130, which the box ignores too (as it would
+        # not a "?" or an "e"). Tab ends the edit, and Go opens what it left.
         r.key(*["BackSpace"] * len("home.vek"))
         r.type_text("s\u00e9econd.vekx")
-        r.key("BackSpace", "Tab", "Left", "Return")
+        r.key("BackSpace", "Left", "Tab")
         r.click(*GO)
         r.wait_screen(pictures.matches(self.shot("second.vek")), what="the typed page after Go")
 

@@ -247,7 +247,9 @@ class Running:
     def key_up(self, name):
         self.xvfb.run(["xdotool", "keyup", name])
 
-    def hold_key(self, name, seconds=0.15):
+    def hold_key(self, name, seconds=0.8):
+        """A key held down as a reader holds Escape to end NUVA: longer
+        than the tap that only stops a page, even one that has just come."""
         self.key_down(name)
         time.sleep(seconds)
         self.key_up(name)

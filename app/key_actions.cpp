@@ -1,0 +1,178 @@
+#include "app/key_actions.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "actions/navigate.h"
+#include "app/element_actions.h"
+#include "document/focus.h"
+#include "document/pass_layout.h"
+#include "document/pass_notes.h"
+#include "document/renderer.h"
+#include "document/scroll_walk.h"
+#include "gfx/keys.h"
+
+namespace {
+
+void scrollDown() {
+    if (page.atEnd == 0) scrollPageDown();
+}
+
+void scrollUp() {
+    if (page.scrollRow > 0) scrollPageUp();
+}
+
+void toTop() {
+    if (page.scrollRow <= 0) return;
+    page.scrollRow = 0;
+    renderPage();
+}
+
+bool isAfter(const PagePlace& p, const PagePlace& q) {
+    return p.pageRow > q.pageRow || (p.pageRow == q.pageRow && p.x > q.x);
+}
+
+// Where the nearest elements before and after a place lie on the page, from
+// one layout of it: the rows the search for the next or previous element
+// has to bring on screen.
+struct Nearest {
+    PagePlace from;
+    int64_t nextRow = -1, previousRow = -1;
+};
+Nearest nearest;
+void noteElement(const PassEvent& e) {
+    if (e.note != PassNote::Link && e.note != PassNote::Field && e.note != PassNote::Submit) return;
+    const PagePlace p{e.layout.row, e.layout.cursorX};
+    if (isAfter(p, nearest.from) && (nearest.nextRow < 0 || p.pageRow < nearest.nextRow))
+        nearest.nextRow = p.pageRow;
+    if (isAfter(nearest.from, p)) nearest.previousRow = std::max(nearest.previousRow, p.pageRow);
+}
+Nearest nearestTo(const PagePlace& from) {
+    nearest = Nearest();
+    nearest.from = from;
+    layOutPage(noteElement);
+    return nearest;
+}
+
+// Tab's search below the window: the page scrolls as Down does, until an
+// element after `searchAfter` is on screen. The position it stops at is
+// found from one layout and drawn as the Down presses would leave it, so a
+// long stretch with nothing to act on costs no pass per position.
+PagePlace searchAfter;
+bool searchFound = false;
+bool focusFirstAfter() {
+    for (const FocusElement& e : focusOrder()) {
+        if (!isPageElement(e.kind)) break;
+        if (isAfter(pagePlace(e), searchAfter)) {
+            focusOn(e);
+            searchFound = true;
+            return true;
+        }
+    }
+    return false;
+}
+bool keepWalking(int32_t, int64_t) { return !focusFirstAfter(); }
+
+bool focusBelow(PagePlace after) {
+    searchAfter = after;
+    searchFound = false;
+    if (focusFirstAfter() || page.atEnd != 0) return searchFound;
+    const int64_t row = nearestTo(after).nextRow;
+    if (row < 0) {
+        // Nothing below: at the end of the page Tab goes on to the controls.
+        scrollToPageEnd();
+        return false;
+    }
+    // The first position whose window reaches that row, at least one step.
+    const int64_t steps =
+        std::max<int64_t>(1, (row - (kWindowRows - 1) - page.scrollRow + kScrollStep - 1) /
+                                 kScrollStep);
+    ScrollWalk walk;
+    walk.passEnds = keepWalking;
+    walkScrollPositions(int32_t(page.scrollRow + steps * kScrollStep), INT32_MAX - kScrollStep,
+                        walk);
+    return searchFound;
+}
+
+// Shift+Tab's search above: as Up does, until an element before `before`
+// is on screen, the position found in the same way.
+bool focusAbove(PagePlace before) {
+    for (bool jumped = false;; jumped = true) {
+        const std::vector<FocusElement> order = focusOrder();
+        for (auto e = order.rbegin(); e != order.rend(); ++e) {
+            if (isPageElement(e->kind) && isAfter(before, pagePlace(*e))) {
+                focusOn(*e);
+                return true;
+            }
+        }
+        if (page.scrollRow <= 0) return false;
+        if (jumped) {
+            scrollPageUp();
+            continue;
+        }
+        const int64_t row = std::max<int64_t>(nearestTo(before).previousRow, 0);
+        const int64_t steps = (page.scrollRow - row + kScrollStep - 1) / kScrollStep;
+        page.scrollRow = int32_t(std::max<int64_t>(page.scrollRow - steps * kScrollStep, 0));
+        renderPage();
+    }
+}
+
+void focusControl(FocusKind kind) {
+    for (const FocusElement& e : focusOrder())
+        if (e.kind == kind) focusOn(e);
+}
+
+// Tab: the next element; past the page's last, the controls; past Go, the
+// first on screen again. With no focus, as from Go.
+void focusNext() {
+    const std::vector<FocusElement> order = focusOrder();
+    const int k = focusIndex();
+    const bool fromPage = k > 0 && isPageElement(order[size_t(k) - 1].kind);
+    if (k > 0 && k < int(order.size()) && (!fromPage || isPageElement(order[size_t(k)].kind))) {
+        focusOn(order[size_t(k)]);
+        return;
+    }
+    PagePlace after{int64_t(page.scrollRow) - 1, INT32_MAX};
+    if (fromPage) after = pagePlace(order[size_t(k) - 1]);
+    if (!focusBelow(after)) focusControl(FocusKind::Back);
+}
+
+// Shift+Tab: the same the other way; with no focus, as from back.
+void focusPrevious() {
+    const std::vector<FocusElement> order = focusOrder();
+    const int k = focusIndex();
+    const auto at = [&](int n) { return order[size_t(n) - 1]; };
+    if (k > 1 && (at(k).kind != FocusKind::Back || isPageElement(at(k - 1).kind))) {
+        focusOn(at(k - 1));
+        return;
+    }
+    PagePlace before{int64_t(page.scrollRow) + kWindowRows, 0};
+    if (k > 0 && isPageElement(at(k).kind)) before = pagePlace(at(k));
+    if (!focusAbove(before)) focusControl(FocusKind::Go);
+}
+
+void actOnFocus() {
+    const int k = focusIndex();
+    if (k != 0) actOnFocusElement(k);
+}
+
+}  // namespace
+
+void actOnKey(const std::string& key) {
+    if (key == kSpaceKey) page.refreshAt = 0;
+    if (key == kUpKey) scrollUp();
+    if (key == kDownKey) scrollDown();
+    // The page window less one step: two steps, as two presses.
+    if (key == kPageUpKey) scrollUp(), scrollUp();
+    if (key == kPageDownKey) scrollDown(), scrollDown();
+    if (key == kHomeKey || key == kCtrlHomeKey) toTop();
+    if (key == kEndKey || key == kCtrlEndKey) scrollToPageEnd();
+    if (key == kTabKey) focusNext();
+    if (key == kShiftTabKey) focusPrevious();
+    if (key == kEnterKey) actOnFocus();
+    if (key == kAltLeftKey) actOnElement({FocusKind::Back});
+    if (key == kAltHomeKey) actOnElement({FocusKind::Home});
+    if (key == kCtrlLKey || key == kAltDKey || key == kF6Key) editAddressMarked();
+    if (key == kF5Key || key == kCtrlRKey) reloadPage();
+}

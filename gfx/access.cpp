@@ -1,0 +1,119 @@
+// The exchange between the logic, which publishes what is on screen, and
+// the accessibility back end, which takes a copy on its own thread.
+#include "gfx/access.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "gfx/access_internal.h"
+#include "gfx/headless.h"
+
+namespace {
+
+std::atomic<bool> wanted{false};
+std::atomic<void (*)()> waker{nullptr};
+
+struct Exchange {
+    std::mutex lock;
+    AccessPublished latest;
+    WindowPlacement placement;
+};
+Exchange& exchange() {
+    static Exchange e;
+    return e;
+}
+
+void wakeBackEnd() {
+    if (void (*wake)() = waker.load()) wake();
+}
+
+bool sameElement(const AccessElement& a, const AccessElement& b) {
+    return a.role == b.role && a.name == b.name && a.text == b.text && a.left == b.left &&
+           a.top == b.top && a.right == b.right && a.bottom == b.bottom && a.clickX == b.clickX &&
+           a.clickY == b.clickY && a.enabled == b.enabled && a.focused == b.focused;
+}
+
+bool sameBox(const AccessBox& a, const AccessBox& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool sameView(const AccessView& a, const AccessView& b) {
+    if (!sameBox(a.pageWindow, b.pageWindow) || !sameBox(a.messageBand, b.messageBand) ||
+        a.location != b.location || a.rows != b.rows || a.page != b.page ||
+        a.scrollRow != b.scrollRow || a.elements.size() != b.elements.size())
+        return false;
+    for (size_t i = 0; i < a.elements.size(); ++i)
+        if (!sameElement(a.elements[i], b.elements[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+bool accessWanted() { return wanted; }
+
+void setAccessWanted(bool on) {
+    wanted = on;
+    // What the window shows is read back from the glyphs drawn.
+    if (on) keepGlyphRecord();
+}
+
+void setAccessWaker(void (*wake)()) { waker = wake; }
+
+void publishAccessView(AccessView view) {
+    if (!wanted) return;
+    {
+        Exchange& e = exchange();
+        std::lock_guard<std::mutex> guard(e.lock);
+        if (e.latest.viewCount > 0 && sameView(e.latest.view, view)) return;
+        e.latest.view = std::move(view);
+        ++e.latest.viewCount;
+    }
+    wakeBackEnd();
+}
+
+void publishAccessStatus(const std::string& utf8) {
+    if (!wanted) return;
+    {
+        Exchange& e = exchange();
+        std::lock_guard<std::mutex> guard(e.lock);
+        if (e.latest.status == utf8) return;
+        if (e.latest.status.empty() && !utf8.empty()) ++e.latest.appearances;
+        e.latest.status = utf8;
+        ++e.latest.statusCount;
+    }
+    wakeBackEnd();
+}
+
+bool takeAccessPublished(AccessPublished& known) {
+    Exchange& e = exchange();
+    std::lock_guard<std::mutex> guard(e.lock);
+    if (e.latest.viewCount == known.viewCount && e.latest.statusCount == known.statusCount &&
+        e.latest.activeCount == known.activeCount)
+        return false;
+    known = e.latest;
+    return true;
+}
+
+void setWindowActive(bool active) {
+    if (!wanted) return;
+    {
+        Exchange& e = exchange();
+        std::lock_guard<std::mutex> guard(e.lock);
+        if (e.latest.windowActive == active) return;
+        e.latest.windowActive = active;
+        ++e.latest.activeCount;
+    }
+    wakeBackEnd();
+}
+
+void setWindowPlacement(WindowPlacement placement) {
+    Exchange& e = exchange();
+    std::lock_guard<std::mutex> guard(e.lock);
+    e.placement = placement;
+}
+
+WindowPlacement windowPlacement() {
+    Exchange& e = exchange();
+    std::lock_guard<std::mutex> guard(e.lock);
+    return e.placement;
+}

@@ -1,0 +1,59 @@
+// What a screen reader is told about the window, through the desktop's
+// accessibility bus. The logic describes what is on screen now as one plain
+// record and publishes it; the bus's own thread (gfx/access_atk.cpp) reads
+// a copy and answers the screen reader from it, so the logic never waits
+// on the bus. Without the bus nothing is kept and publishing costs nothing.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class AccessRole { Link, DownloadLink, Field, Submit, Button, AddressBar };
+
+// One thing on screen a click acts on. Texts are UTF-8; coordinates are
+// surface pixels, the box drawn and the point a click there is made at.
+struct AccessElement {
+    AccessRole role = AccessRole::Button;
+    std::string name;
+    std::string text;  // what a field or the address bar holds
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int clickX = 0, clickY = 0;
+    bool enabled = true;
+    bool focused = false;
+};
+
+// A rectangle in surface pixels, edges included.
+struct AccessBox {
+    int left = 0, top = 0, right = -1, bottom = -1;
+};
+
+struct AccessView {
+    std::string location;
+    AccessBox pageWindow;   // where the document is
+    AccessBox messageBand;  // where the download message and notices stand
+    // The page window's text, one entry per row of the window.
+    std::vector<std::string> rows;
+    // The page's links, fields and buttons in reading order, then the
+    // window's controls.
+    std::vector<AccessElement> elements;
+    // Counts the pages shown: a new number is a new page, not a scroll.
+    uint32_t page = 0;
+    int scrollRow = 0;
+};
+
+// Whether a screen reader's side runs, so that the view is worth building.
+// Decided before the logic starts, and never true without a session bus.
+bool accessWanted();
+
+// On the logic's thread: what the window shows now. Nothing is sent when it
+// is the view published last.
+void publishAccessView(AccessView view);
+// The download message or notice the window shows, "" when there is none.
+// Sent at once: a download holds the logic while its message stands.
+void publishAccessStatus(const std::string& utf8);
+
+// The text drawn inside the box (surface pixels, edges included), one
+// string per 8-pixel row from `top`, each character where it stands: a gap
+// of a character's width reads as a space. Spaces at a row's end are left
+// out. Empty unless accessWanted().
+std::vector<std::string> shownRows(int left, int top, int right, int bottom);

@@ -1,0 +1,328 @@
+// ATK's bridge to the desktop's accessibility bus, without a toolkit: NUVA
+// supplies ATK's root object and toolkit name, and runs the bridge's D-Bus
+// dispatch on GLib's main context on a thread of its own. That thread owns
+// every ATK object; the logic only publishes (gfx/access.h) and wakes it,
+// and a screen reader's click comes back as queued input. With no input and
+// nothing published the thread sleeps in poll, so an idle window still
+// never wakes.
+#include "gfx/access_atk.h"
+
+#include <atk-bridge.h>
+#include <glib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "base/version.h"
+#include "gfx/access_tree_atk.h"
+
+namespace {
+
+struct Bridge {
+    std::thread thread;
+    std::mutex lock;
+    std::condition_variable ended;
+    bool running = false;  // the thread has not ended yet
+    GMainLoop* loop = nullptr;
+};
+Bridge bridge;
+std::atomic<bool> wakePending{false};
+
+// ---------------------------------------------------------------- ATK's util class
+
+AtkObject* rootObject() { return accessTree().application; }
+const gchar* toolkitName() { return "NUVA"; }
+const gchar* toolkitVersion() { return NUVA_VERSION; }
+
+// The bridge listens to signals by "toolkit:type:signal" names; each is an
+// emission hook on that signal.
+std::map<guint, std::pair<guint, gulong>> listeners;  // id: signal, hook
+guint lastListener = 0;
+
+guint addGlobalListener(GSignalEmissionHook listener, const gchar* eventType) {
+    gchar** parts = g_strsplit(eventType, ":", 3);
+    guint id = 0;
+    const GType type = parts[0] && parts[1] && parts[2] ? g_type_from_name(parts[1]) : 0;
+    if (type != 0) {
+        if (G_TYPE_IS_INTERFACE(type))
+            g_type_default_interface_ref(type);
+        else
+            g_type_class_ref(type);
+        const guint signal = g_signal_lookup(parts[2], type);
+        if (signal != 0) {
+            const gulong hook =
+                g_signal_add_emission_hook(signal, 0, listener, g_strdup(eventType), g_free);
+            id = ++lastListener;
+            listeners[id] = {signal, hook};
+        }
+    }
+    g_strfreev(parts);
+    return id;
+}
+
+void removeGlobalListener(guint id) {
+    const auto found = listeners.find(id);
+    if (found == listeners.end()) return;
+    g_signal_remove_emission_hook(found->second.first, found->second.second);
+    listeners.erase(found);
+}
+
+void installUtil() {
+    // The interfaces whose signals the bridge asks for by name.
+    g_type_ensure(ATK_TYPE_TEXT);
+    g_type_ensure(ATK_TYPE_DOCUMENT);
+    g_type_ensure(ATK_TYPE_WINDOW);
+    g_type_ensure(ATK_TYPE_COMPONENT);
+    auto* util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
+    util->get_root = rootObject;
+    util->get_toolkit_name = toolkitName;
+    util->get_toolkit_version = toolkitVersion;
+    util->add_global_event_listener = addGlobalListener;
+    util->remove_global_event_listener = removeGlobalListener;
+}
+
+// A screen reader learns what went wrong from what it reads; GLib's and the
+// bridge's own messages would only clutter the reader's terminal.
+GLogWriterOutput dropMessage(GLogLevelFlags, const GLogField*, gsize, gpointer) {
+    return G_LOG_WRITER_HANDLED;
+}
+
+// ---------------------------------------------------------------- the tree
+
+bool isControl(const AccessElement& e) {
+    return e.role == AccessRole::Button || e.role == AccessRole::AddressBar;
+}
+
+size_t pageElementCount(const AccessView& view) {
+    size_t n = 0;
+    while (n < view.elements.size() && !isControl(view.elements[n])) ++n;
+    return n;
+}
+
+std::string documentText(const std::vector<std::string>& rows) {
+    size_t shown = rows.size();
+    while (shown > 0 && rows[shown - 1].empty()) --shown;
+    std::string text;
+    for (size_t i = 0; i < shown; ++i) text += rows[i] + (i + 1 < shown ? "\n" : "");
+    return text;
+}
+
+void textReplaced(AtkObject* object, const std::string& before, const std::string& after) {
+    if (before == after) return;
+    const auto length = [](const std::string& s) { return gint(g_utf8_strlen(s.c_str(), -1)); };
+    if (!before.empty())
+        g_signal_emit_by_name(object, "text-remove", 0, length(before), before.c_str());
+    if (!after.empty())
+        g_signal_emit_by_name(object, "text-insert", 0, length(after), after.c_str());
+}
+
+// The objects for elements first..first+count of the view, children of
+// `parent` from `indexBase` on: made anew when their number or kinds
+// changed, else kept and told what changed about them.
+void syncObjects(std::vector<AtkObject*>& objects, AtkObject* parent, gint indexBase,
+                 const AccessView& before, size_t beforeFirst, size_t first, size_t count) {
+    const AccessView& view = accessTree().shown.view;
+    bool same = objects.size() == count;
+    for (size_t i = 0; same && i < count; ++i)
+        same = view.elements[first + i].role == before.elements[beforeFirst + i].role;
+    if (!same) {
+        for (size_t i = objects.size(); i-- > 0;) {
+            setElementIndex(objects[i], -1);
+            g_signal_emit_by_name(parent, "children-changed::remove", indexBase + gint(i),
+                                  objects[i]);
+            g_object_unref(objects[i]);
+        }
+        objects.clear();
+        for (size_t i = 0; i < count; ++i) {
+            objects.push_back(newAccessible(NodeKind::Element, int(first + i), parent));
+            g_signal_emit_by_name(parent, "children-changed::add", indexBase + gint(i), objects[i]);
+        }
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        AtkObject* o = objects[i];
+        setElementIndex(o, int(first + i));
+        const AccessElement &was = before.elements[beforeFirst + i],
+                            &now = view.elements[first + i];
+        if (was.name != now.name) g_object_notify(G_OBJECT(o), "accessible-name");
+        textReplaced(o, was.text, now.text);
+        if (was.enabled != now.enabled) {
+            atk_object_notify_state_change(o, ATK_STATE_ENABLED, now.enabled);
+            atk_object_notify_state_change(o, ATK_STATE_SENSITIVE, now.enabled);
+        }
+    }
+}
+
+// The object of the element with the keyboard's focus, null when none has.
+AtkObject* focusedObject() {
+    const AccessTree& tree = accessTree();
+    for (const std::vector<AtkObject*>* objects : {&tree.pageObjects, &tree.controlObjects})
+        for (AtkObject* o : *objects)
+            if (const AccessElement* e = elementOf(o); e && e->focused) return o;
+    return nullptr;
+}
+
+// The focus leaves the object that had it, then comes to the one that has
+// it, so that a screen reader ends where the focus is.
+void moveFocus() {
+    AccessTree& tree = accessTree();
+    AtkObject* now = focusedObject();
+    if (now == tree.focused) return;
+    if (tree.focused) {
+        atk_object_notify_state_change(tree.focused, ATK_STATE_FOCUSED, FALSE);
+        g_object_unref(tree.focused);
+    }
+    tree.focused = now ? ATK_OBJECT(g_object_ref(now)) : nullptr;
+    if (now) atk_object_notify_state_change(now, ATK_STATE_FOCUSED, TRUE);
+}
+
+void windowActivation(bool active) {
+    AccessTree& tree = accessTree();
+    atk_object_notify_state_change(tree.frame, ATK_STATE_ACTIVE, active);
+    g_signal_emit_by_name(tree.frame, active ? "activate" : "deactivate");
+}
+
+// A message that appears is announced as the status coming into view, also
+// when the bridge, taking the status late, never saw the empty one between
+// two messages. A message that changes in place (a download's progress) is
+// only a text change, which a screen reader reads when asked.
+void statusChanged(const AccessPublished& before) {
+    AccessTree& tree = accessTree();
+    const std::string& now = tree.shown.status;
+    textReplaced(tree.status, before.status, now);
+    g_object_notify(G_OBJECT(tree.status), "accessible-name");
+    const bool appeared = tree.shown.appearances != before.appearances && !now.empty();
+    if (!before.status.empty() && (appeared || now.empty()))
+        atk_object_notify_state_change(tree.status, ATK_STATE_SHOWING, FALSE);
+    if (appeared) atk_object_notify_state_change(tree.status, ATK_STATE_SHOWING, TRUE);
+}
+
+// Tells the screen reader what changed between the view it had and `next`:
+// the window's activation first, then the focus leaving what had it, the
+// elements, the document's text and load, the focus coming to what has it,
+// and the status.
+void applyPublished(AccessPublished next) {
+    AccessTree& tree = accessTree();
+    const bool documentHadFocus = documentFocused();
+    const AccessPublished before = std::exchange(tree.shown, std::move(next));
+    const std::string beforeText = std::exchange(tree.text, documentText(tree.shown.view.rows));
+    const AccessView &was = before.view, &view = tree.shown.view;
+    if (before.windowActive != tree.shown.windowActive) windowActivation(tree.shown.windowActive);
+    if (documentHadFocus && !documentFocused())
+        atk_object_notify_state_change(tree.document, ATK_STATE_FOCUSED, FALSE);
+    const size_t pageBefore = pageElementCount(was), pageNow = pageElementCount(view);
+    syncObjects(tree.pageObjects, tree.document, 0, was, 0, 0, pageNow);
+    syncObjects(tree.controlObjects, tree.frame, 1, was, pageBefore, pageNow,
+                view.elements.size() - pageNow);
+    moveFocus();
+    textReplaced(tree.document, beforeText, tree.text);
+    if (view.page != was.page || view.location != was.location) {
+        g_object_notify(G_OBJECT(tree.frame), "accessible-name");
+        g_object_notify(G_OBJECT(tree.document), "accessible-name");
+        g_signal_emit_by_name(tree.document, "load-complete");
+    }
+    if (!documentHadFocus && documentFocused())
+        atk_object_notify_state_change(tree.document, ATK_STATE_FOCUSED, TRUE);
+    if (before.status != tree.shown.status || before.appearances != tree.shown.appearances)
+        statusChanged(before);
+}
+
+gboolean takePublished(gpointer) {
+    wakePending = false;
+    AccessPublished next = accessTree().shown;
+    if (takeAccessPublished(next)) applyPublished(std::move(next));
+    return G_SOURCE_REMOVE;
+}
+
+// On the logic's thread: one wake-up for any number of publications.
+void wakeBridge() {
+    if (wakePending.exchange(true)) return;
+    GSource* source = g_idle_source_new();
+    g_source_set_callback(source, takePublished, nullptr, nullptr);
+    g_source_attach(source, g_main_context_default());
+    g_source_unref(source);
+}
+
+void buildTree() {
+    AccessTree& tree = accessTree();
+    tree.application = newAccessible(NodeKind::Application, -1, nullptr);
+    tree.frame = newAccessible(NodeKind::Frame, -1, tree.application);
+    tree.document = newAccessible(NodeKind::Document, -1, tree.frame);
+    tree.status = newAccessible(NodeKind::Status, -1, tree.frame);
+}
+
+void runBridge() {
+    g_log_set_writer_func(dropMessage, nullptr, nullptr);
+    installUtil();
+    buildTree();
+    takePublished(nullptr);
+    if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
+        // No accessibility bus: nobody can listen, so nothing is worth
+        // publishing.
+        setAccessWanted(false);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(bridge.lock);
+        bridge.loop = g_main_loop_new(g_main_context_default(), FALSE);
+    }
+    setAccessWaker(wakeBridge);
+    wakeBridge();  // what was published while the bridge started
+    g_main_loop_run(bridge.loop);
+    setAccessWaker(nullptr);
+    atk_bridge_adaptor_cleanup();
+}
+
+gboolean quitLoop(gpointer) {
+    g_main_loop_quit(bridge.loop);
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+AccessTree& accessTree() {
+    static AccessTree tree;
+    return tree;
+}
+
+void startAccessBridge() {
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const char* off = std::getenv("NO_AT_BRIDGE");
+    if (!bus || !*bus || (off && !std::strcmp(off, "1"))) return;
+    setAccessWanted(true);
+    bridge.running = true;
+    bridge.thread = std::thread([] {
+        runBridge();
+        std::lock_guard<std::mutex> guard(bridge.lock);
+        bridge.running = false;
+        bridge.ended.notify_all();
+    });
+}
+
+// A bus that does not answer must not hold the program's end: the thread
+// is left to end with the process after a moment.
+void stopAccessBridge() {
+    if (!bridge.thread.joinable()) return;
+    std::unique_lock<std::mutex> guard(bridge.lock);
+    if (bridge.loop) {
+        GSource* source = g_idle_source_new();
+        g_source_set_callback(source, quitLoop, nullptr, nullptr);
+        g_source_attach(source, g_main_context_default());
+        g_source_unref(source);
+    }
+    const bool ended =
+        bridge.ended.wait_for(guard, std::chrono::seconds(1), [] { return !bridge.running; });
+    guard.unlock();
+    if (ended)
+        bridge.thread.join();
+    else
+        bridge.thread.detach();
+}

@@ -1,0 +1,121 @@
+// The text interface: what a screen reader reads of the document, an
+// entry, a link or the status, by character, word and line, in characters
+// (not bytes) of the UTF-8 text the view holds.
+#include <glib.h>
+
+#include <algorithm>
+#include <string>
+
+#include "gfx/access_tree_atk.h"
+
+namespace {
+
+struct Range {
+    glong start, end;  // characters, end excluded
+};
+
+// The text as characters, for walking by offset.
+std::u32string charactersOf(const std::string& s) {
+    glong length = 0;
+    gunichar* wide = g_utf8_to_ucs4_fast(s.c_str(), glong(s.size()), &length);
+    std::u32string out(wide, wide + length);
+    g_free(wide);
+    return out;
+}
+
+glong lengthOf(const std::string& s) { return g_utf8_strlen(s.c_str(), glong(s.size())); }
+
+gchar* slice(const std::string& s, glong start, glong end) {
+    const glong length = lengthOf(s);
+    if (end < 0 || end > length) end = length;
+    start = std::clamp<glong>(start, 0, end);
+    return g_utf8_substring(s.c_str(), start, end);
+}
+
+bool isSpace(char32_t c) { return g_unichar_isspace(c); }
+
+// The line holding `offset`, with its line end.
+Range lineAround(const std::u32string& s, glong offset) {
+    const glong length = glong(s.size());
+    Range r{std::clamp<glong>(offset, 0, length), 0};
+    while (r.start > 0 && s[r.start - 1] != U'\n') --r.start;
+    r.end = std::clamp<glong>(offset, 0, length);
+    while (r.end < length && s[r.end] != U'\n') ++r.end;
+    if (r.end < length) ++r.end;
+    return r;
+}
+
+// The word holding `offset` with the spaces after it.
+Range wordAround(const std::u32string& s, glong offset) {
+    const glong length = glong(s.size());
+    Range r{std::clamp<glong>(offset, 0, length), 0};
+    while (r.start > 0 && !isSpace(s[r.start - 1])) --r.start;
+    r.end = r.start;
+    while (r.end < length && !isSpace(s[r.end])) ++r.end;
+    while (r.end < length && isSpace(s[r.end])) ++r.end;
+    return r;
+}
+
+Range rangeAt(const std::string& text, glong offset, AtkTextGranularity granularity) {
+    const std::u32string s = charactersOf(text);
+    switch (granularity) {
+    case ATK_TEXT_GRANULARITY_CHAR: return {offset, std::min(offset + 1, glong(s.size()))};
+    case ATK_TEXT_GRANULARITY_WORD: return wordAround(s, offset);
+    case ATK_TEXT_GRANULARITY_LINE: return lineAround(s, offset);
+    // Sentences and paragraphs: the window's text has lines alone.
+    case ATK_TEXT_GRANULARITY_SENTENCE:
+    case ATK_TEXT_GRANULARITY_PARAGRAPH: return lineAround(s, offset);
+    }
+    return {0, 0};
+}
+
+AtkTextGranularity granularityOf(AtkTextBoundary boundary) {
+    switch (boundary) {
+    case ATK_TEXT_BOUNDARY_CHAR: return ATK_TEXT_GRANULARITY_CHAR;
+    case ATK_TEXT_BOUNDARY_WORD_START:
+    case ATK_TEXT_BOUNDARY_WORD_END: return ATK_TEXT_GRANULARITY_WORD;
+    case ATK_TEXT_BOUNDARY_SENTENCE_START:
+    case ATK_TEXT_BOUNDARY_SENTENCE_END: return ATK_TEXT_GRANULARITY_SENTENCE;
+    default: return ATK_TEXT_GRANULARITY_LINE;
+    }
+}
+
+const std::string& textOfIface(AtkText* text) { return textOf(ATK_OBJECT(text)); }
+
+gchar* getText(AtkText* text, gint start, gint end) { return slice(textOfIface(text), start, end); }
+
+gint characterCount(AtkText* text) { return gint(lengthOf(textOfIface(text))); }
+
+gunichar characterAt(AtkText* text, gint offset) {
+    const std::u32string s = charactersOf(textOfIface(text));
+    return offset >= 0 && size_t(offset) < s.size() ? s[size_t(offset)] : 0;
+}
+
+gint caretOffset(AtkText*) { return 0; }
+
+gint selectionCount(AtkText*) { return 0; }
+
+gchar* stringAt(AtkText* text, gint offset, AtkTextGranularity granularity, gint* start,
+                gint* end) {
+    const std::string& s = textOfIface(text);
+    const Range r = rangeAt(s, offset, granularity);
+    *start = gint(r.start);
+    *end = gint(r.end);
+    return slice(s, r.start, r.end);
+}
+
+gchar* textAt(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
+    return stringAt(text, offset, granularityOf(boundary), start, end);
+}
+
+}  // namespace
+
+void accessTextInit(AtkTextIface* iface) {
+    iface->get_text = getText;
+    iface->get_character_count = characterCount;
+    iface->get_character_at_offset = characterAt;
+    iface->get_caret_offset = caretOffset;
+    iface->get_n_selections = selectionCount;
+    iface->get_string_at_offset = stringAt;
+    iface->get_text_at_offset = textAt;
+}

@@ -1,0 +1,44 @@
+// Shared by the two files of the ATK side: the tree of ATK objects
+// (gfx/access_objects_atk.cpp) and the bridge that keeps it in step with
+// what the logic publishes (gfx/access_atk.cpp). Everything here is used on
+// the bridge's thread only.
+#pragma once
+#include <atk/atk.h>
+
+#include <vector>
+
+#include "gfx/access_internal.h"
+
+enum class NodeKind { Application, Frame, Document, Element, Status };
+
+struct AccessTree {
+    AccessPublished shown;  // what every object answers from
+    std::string text;       // the document's text: the rows shown, one line each
+    AtkObject* application = nullptr;
+    AtkObject* frame = nullptr;              // child of the application
+    AtkObject* document = nullptr;           // the frame's first child
+    AtkObject* status = nullptr;             // the frame's last child
+    std::vector<AtkObject*> pageObjects;     // the document's children
+    std::vector<AtkObject*> controlObjects;  // the frame's, between the two
+    AtkObject* focused = nullptr;  // the element told last to have the focus (a reference)
+};
+AccessTree& accessTree();
+
+// A new object standing for `kind`; for an element, the one at `element`
+// in the view's list. Owned by the caller (one reference).
+AtkObject* newAccessible(NodeKind kind, int element, AtkObject* parent);
+// The element an object stands for, null when it is not one or no longer
+// in the view.
+const AccessElement* elementOf(AtkObject* object);
+// Whether the document holds the focus: the window is active and no element
+// has the keyboard's focus, so a screen reader reads the page.
+bool documentFocused();
+// The text an object holds: the document's rows, an entry's text, a link's
+// label, the status message.
+const std::string& textOf(AtkObject* object);
+// The text interface of the objects that hold text
+// (gfx/access_text_atk.cpp).
+void accessTextInit(AtkTextIface* iface);
+// Points an element's object at another place in the view's list; -1 when
+// it left the tree, so that a screen reader still holding it finds nothing.
+void setElementIndex(AtkObject* object, int element);
