@@ -247,9 +247,8 @@ class SetHomeThatFails(winlib.ProgramTest):
                 self.assertEqual(f.read(), b"home.vek\r\n")
 
 
-class BrokenFolder(winlib.ProgramTest):
-    """The installed nuva, started from the menu (in an empty folder) with a
-    data folder it cannot use."""
+class InstalledNuva(winlib.ProgramTest):
+    """Tests of the installed nuva: one install for the class, removed after."""
 
     @classmethod
     def setUpClass(cls):
@@ -261,6 +260,11 @@ class BrokenFolder(winlib.ProgramTest):
     def tearDownClass(cls):
         shutil.rmtree(cls.stage, ignore_errors=True)
         super().tearDownClass()
+
+
+class BrokenFolder(InstalledNuva):
+    """The installed nuva, started from the menu (in an empty folder) with a
+    data folder it cannot use."""
 
     def fresh(self):
         path = tempfile.mkdtemp(prefix="nuva-fresh-")

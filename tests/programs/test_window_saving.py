@@ -3,12 +3,10 @@
 no folder NUVA can use, a download and Set home are refused in the window,
 saying why, and nothing is written where NUVA was started."""
 import os
-import shutil
 
 import pictures
 import test_window_folder as folder
 import winlib
-from test_install import install_tree
 
 BACK, HOME, SET_HOME = (18, 400), (50, 400), (80, 400)
 
@@ -57,19 +55,9 @@ class SetHomeOnAnEmptyLocation(winlib.ProgramTest):
         self.assertEqual(os.listdir(os.path.join(work, "SYS")).count("VEK.INI"), 1)
 
 
-class NoFolderToSaveIn(winlib.ProgramTest):
+class NoFolderToSaveIn(folder.InstalledNuva):
     """The installed nuva, started in an empty folder, with a file where its
     own folder would be made."""
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.stage, cls.prefix = install_tree()
-        cls.assets = os.path.join(cls.prefix, "share", "nuva")
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.stage, ignore_errors=True)
-        super().tearDownClass()
 
     fresh = folder.BrokenFolder.fresh
     run_broken = folder.BrokenFolder.run_broken
