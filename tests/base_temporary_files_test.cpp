@@ -15,6 +15,7 @@
 #include "base/output_file.h"
 #include "base/sudden_exit.h"
 #include "base/temporary_files.h"
+#include "tests/ended_by_signal.h"
 #include "tests/test_files.h"
 #include "tests/work_dir.h"
 
@@ -133,7 +134,7 @@ TEST_F(TemporaryFilesTest, ASuddenExitRemovesWhatIsHeldButNotWhatWasLetGo) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(endedBySignal(status, SIGTERM)) << status;
     EXPECT_TRUE(fs::is_empty(tmp));
     EXPECT_TRUE(fs::exists(kept));
     for (const auto& entry : fs::directory_iterator("."))
@@ -159,7 +160,7 @@ TEST_F(TemporaryFilesTest, ASignalWhileAnOutputFileIsWrittenLeavesNoPartOfIt) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(endedBySignal(status, SIGTERM)) << status;
     for (const auto& entry : fs::directory_iterator("."))
         EXPECT_NE(entry.path().filename().string().rfind("out.png", 0), 0u) << entry.path();
 }
