@@ -18,6 +18,17 @@ import winlib
 from test_install import install_tree
 
 
+def notice_over(page):
+    """A check that a notice stands where the download message does, in
+    black letters on its band, with `page` unchanged above it."""
+    def check(image):
+        page_above = not pictures.differences(image, page, region=(0, 0, 494, 311), limit=1)
+        band = image.pixel(5, 330) == pictures.PALETTE[7]
+        text = any(image.pixel(x, y) == pictures.PALETTE[0]
+                   for x in range(10, 170) for y in range(322, 338))
+        return page_above and band and text
+    return check
+
 class Server:
     """Serves `pages` ({path: text}) on the loopback, from a thread."""
 
@@ -210,13 +221,7 @@ class SetHomeThatFails(winlib.ProgramTest):
         break_it()
         r.click(80, 400)
 
-        def notice_over_the_page(image):
-            page_above = not pictures.differences(image, other, region=(0, 0, 494, 311), limit=1)
-            band = image.pixel(5, 330) == pictures.PALETTE[7]
-            text = any(image.pixel(x, y) == pictures.PALETTE[0]
-                       for x in range(10, 170) for y in range(322, 338))
-            return page_above and band and text
-        r.wait_screen(notice_over_the_page, timeout=10, what="the page with a notice below")
+        r.wait_screen(notice_over(other), timeout=10, what="the page with a notice below")
         r.click(50, 400)
         r.wait_screen(pictures.matches(home), timeout=10, what="Home still going to the old home")
         r.hold_key("Escape")

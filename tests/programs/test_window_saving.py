@@ -11,18 +11,6 @@ import winlib
 BACK, HOME, SET_HOME = (18, 400), (50, 400), (80, 400)
 
 
-def notice_over(page):
-    """A check that a notice stands where the download message does, in
-    black letters on its band, with `page` unchanged above it."""
-    def check(image):
-        page_above = not pictures.differences(image, page, region=(0, 0, 494, 311), limit=1)
-        band = image.pixel(5, 330) == pictures.PALETTE[7]
-        text = any(image.pixel(x, y) == pictures.PALETTE[0]
-                   for x in range(10, 170) for y in range(322, 338))
-        return page_above and band and text
-    return check
-
-
 class SetHomeOnAnEmptyLocation(winlib.ProgramTest):
     def test_home_is_kept_in_the_window_and_in_the_settings(self):
         pages = folder.HOME_PAGES
@@ -40,7 +28,7 @@ class SetHomeOnAnEmptyLocation(winlib.ProgramTest):
         blank = winlib.wait_until(lambda: blank if r.screenshot().rgb == blank.rgb else None, 1,
                                   "the empty location drawn")
         r.click(*SET_HOME)
-        r.wait_screen(notice_over(blank), timeout=10, what="a notice under the empty page")
+        r.wait_screen(folder.notice_over(blank), timeout=10, what="a notice under the empty page")
         with open(settings, "rb") as f:
             self.assertEqual(f.read(), b"home.vek\r\n")
         r.click(*HOME)
@@ -81,12 +69,12 @@ class NoFolderToSaveIn(folder.InstalledNuva):
             links = r.wait_screen(pictures.matches(shot(location)), timeout=10,
                                   what="the page with a download link")
             r.click(8, 12)
-            r.wait_screen(notice_over(links), timeout=10, what="the download refused")
+            r.wait_screen(folder.notice_over(links), timeout=10, what="the download refused")
             # Go draws the page again, without the notice.
             r.click(*folder.GO, hold=0.1)
             r.wait_screen(pictures.matches(links), timeout=10, what="the page drawn again")
             r.click(*SET_HOME)
-            r.wait_screen(notice_over(links), timeout=10, what="Set home refused")
+            r.wait_screen(folder.notice_over(links), timeout=10, what="Set home refused")
         # run_broken checks that nothing was written where nuva was started.
         text = self.run_broken(blocked, blocked, download_and_set_home)
         self.assertIn("neither a home page nor a download can be saved", text)
