@@ -3,6 +3,7 @@
 // http:// one because the browser uses locations exactly as written.
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
 
 #include "check/check.h"
@@ -56,6 +57,29 @@ std::string publishedLocation(const CheckRun& run, const std::string& target) {
     const fs::path inSite = file.lexically_normal().lexically_relative(run.root);
     if (inSite.empty() || *inSite.begin() == "..") return {};
     return run.publishedAt + inSite.generic_string();
+}
+
+std::string publishedPath(const CheckRun& run, const std::string& target) {
+    if (run.publishedAt.empty() || run.served ||
+        target.compare(0, run.publishedAt.size(), run.publishedAt) != 0)
+        return {};
+    const std::string rest = target.substr(run.publishedAt.size());
+    return rest.substr(0, rest.find_first_of("?#"));
+}
+
+std::string localFileOf(const CheckRun& run, const std::string& target) {
+    const std::string path = isRemote(target) ? publishedPath(run, target) : target;
+    if (path.empty()) return {};
+    const std::string file = path[0] == '/' ? path : run.root + "/" + path;
+    return isFile(file) ? file : std::string();
+}
+
+bool isLoopback(const std::string& location) {
+    std::string host = serverPart(location).substr(7);
+    if (host.rfind("[", 0) == 0) return host.rfind("[::1]", 0) == 0;
+    host = host.substr(0, host.find(':'));
+    for (char& c : host) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return host == "localhost" || host.rfind("127.", 0) == 0 || host == "0.0.0.0";
 }
 
 bool fetchServedPage(const std::string& location, std::string& file, std::string& error) {
