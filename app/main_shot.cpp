@@ -55,10 +55,11 @@ bool writeText(const std::string& output, const std::string& text, std::string& 
 
 bool writeResult(const ShotOptions& options, std::string& error) {
     const int zoom = std::max(options.zoom, 1);
-    const bool written = options.text ? writeText(options.output, pageTextView(), error)
-                         : options.output == "-"
-                             ? writeSurfacePngTo(STDOUT_FILENO, "standard output", error, zoom)
-                             : writeSurfacePng(options.output, error, zoom);
+    const bool written =
+        options.text
+            ? writeText(options.output, options.whole ? wholePageTextView() : pageTextView(), error)
+        : options.output == "-" ? writeSurfacePngTo(STDOUT_FILENO, "standard output", error, zoom)
+                                : writeSurfacePng(options.output, error, zoom);
     if (!written && options.output == "-" && standardStreamWasClosed(STDOUT_FILENO))
         error = "cannot write standard output: it is closed";
     return written;
