@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/shared_folder.h"
+#include "base/folders.h"
 #include "base/process.h"
 #include "base/strings.h"
 #include "base/sudden_exit.h"
@@ -241,7 +242,7 @@ bool optionsFor(const Arguments& args, const std::string& name, CheckOptions& op
     static std::set<std::string> told;
     std::error_code failed;
     const std::filesystem::path here = std::filesystem::current_path(failed);
-    const std::string root = siteRootOf(name);
+    const std::string root = nuvaFolderOf(name);
     if (root.empty() || failed || std::filesystem::path(root) == here) {
         options.root.clear();
         return true;

@@ -16,6 +16,7 @@
 #include "app/shot_options.h"
 #include "app/shot_scroll.h"
 #include "app/shot_warnings.h"
+#include "app/start_location.h"
 #include "app/text_view.h"
 #include "app/user_folder.h"
 #include "app/window_layout.h"
@@ -38,6 +39,28 @@ void reportNoFont() {
     if (!assets.empty() && std::filesystem::exists(assets + "/SYS/FONT.DAT", ec))
         message += " (copy the SYS folder from " + assets + ")";
     std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+// nuva-shot draws from the NUVA folder a page belongs to, as nuva runs
+// there for it (see placeOfStartPage), or from the one above the folder it
+// was started in: its font is there, and the page's locations are read from
+// there. The output keeps the name it was given from the start folder.
+bool enterNuvaFolder(ShotOptions& options) {
+    const StartPlace place = placeOfStartPage(options.location);
+    std::string folder = place.folder;
+    if (folder.empty() && !holdsSysFolder("")) folder = nuvaFolderOf("./page");
+    if (folder.empty()) return true;
+    std::error_code failed;
+    if (options.output != "-")
+        options.output = std::filesystem::absolute(options.output, failed).string();
+    if (!failed) std::filesystem::current_path(folder, failed);
+    if (failed) {
+        std::fprintf(stderr, "nuva-shot: cannot use %s: %s\n", folder.c_str(),
+                     failed.message().c_str());
+        return false;
+    }
+    if (!place.folder.empty()) options.location = place.location;
+    return true;
 }
 
 bool writeText(const std::string& output, const std::string& text, std::string& error) {
@@ -79,6 +102,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "nuva-shot: %s\n%s", problem.c_str(), kShotUsage);
         return 2;
     }
+    if (!enterNuvaFolder(options)) return 1;
     removeLeftovers();
     useHeadless();
     if (options.text) keepGlyphRecord();

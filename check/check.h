@@ -70,9 +70,6 @@ using RemoteTargets = std::map<std::string, std::set<std::pair<int64_t, int64_t>
 bool checkPage(const std::string& path, const CheckOptions& options, std::vector<Finding>& findings,
                std::string& error, RemoteTargets* remote = nullptr);
 
-// The folder the browser will run in for a page: the nearest one above it
-// that holds SYS/, "" when none does.
-std::string siteRootOf(const std::string& pagePath);
 // An http:// location up to and with its last "/" before any query.
 std::string folderOfLocation(const std::string& location);
 // Fetches a served page as the browser fetches a page, under the same

@@ -1,8 +1,6 @@
 // A site as the browser will read it: from the folder it runs in (the one
 // that holds SYS/), or from a server, where every location must be an
 // http:// one because the browser uses locations exactly as written.
-#include <sys/stat.h>
-
 #include <cctype>
 #include <filesystem>
 
@@ -14,11 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isFolder(const fs::path& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // The scheme and server of an http:// location, without a path.
 std::string serverPart(const std::string& location) {
     const size_t path = location.find('/', 7);
@@ -26,16 +19,6 @@ std::string serverPart(const std::string& location) {
 }
 
 }  // namespace
-
-std::string siteRootOf(const std::string& pagePath) {
-    std::error_code failed;
-    const fs::path start = fs::absolute(pagePath, failed).lexically_normal().parent_path();
-    for (fs::path folder = start; !folder.empty(); folder = folder.parent_path()) {
-        if (isFolder(folder / "SYS")) return folder.string();
-        if (folder == folder.root_path()) break;
-    }
-    return {};
-}
 
 std::string folderOfLocation(const std::string& location) {
     const size_t query = location.find_first_of("?#");
