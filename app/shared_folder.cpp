@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "actions/download_link.h"
 #include "base/strings.h"
@@ -115,8 +116,14 @@ void claimFetchFiles() {
 }
 
 void claimPrivateFetchFiles() {
-    if (privateFolder().empty())
-        claimFetchFiles();
-    else
-        useFetchFiles(privateFolder(), 0);
+    if (privateFolder().empty()) return claimFetchFiles();
+    useFetchFiles(privateFolder(), 0);
+    // An include without a location shows the slot file an earlier fetch
+    // left, which for a window here is the first set's in SYS/: copied,
+    // so that the picture is the window's and SYS/ is never written.
+    for (int number = 1; number <= kLastFetchFile; ++number) {
+        std::error_code absent;
+        std::filesystem::copy_file(fetchFileName(kSetFolder, 0, number),
+                                   fetchFileName(privateFolder(), 0, number), absent);
+    }
 }

@@ -30,6 +30,7 @@ void removeLeftovers();
 void claimFetchFiles();
 // For a program that draws a page and ends (nuva-shot): its fetch files in
 // its private folder, so that it leaves nothing of its own in SYS/ (the
-// folder an author publishes from); a set in SYS/ only when no private
-// folder can be made.
+// folder an author publishes from), starting with copies of the fragment
+// slot files a browser here left in SYS/, which a window would read; a set
+// in SYS/ only when no private folder can be made.
 void claimPrivateFetchFiles();

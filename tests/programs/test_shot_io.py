@@ -276,6 +276,28 @@ class InASitesSubFolder(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.blog, "SYS")))
 
 
+class SlotFilesLeftInSys(unittest.TestCase):
+    def test_an_include_without_a_location_shows_what_the_window_would(self):
+        # An earlier NUVA here left a fragment in the first slot; the window
+        # shows it for an include without a location, and so does the shot.
+        work = winlib.prepare_dir({"page.vek": "\"\n|\n\"http://127.0.0.1:1/f\n|\n",
+                                   "SYS/VEKT01.VEK": "Left by an earlier NUVA\n",
+                                   "SYS/VEKT02.VEK": "Second slot\n"})
+        self.addCleanup(shutil.rmtree, work, True)
+        before = {n: os.stat(os.path.join(work, "SYS", n)).st_mtime_ns
+                  for n in os.listdir(os.path.join(work, "SYS"))}
+        done = run_shot(work, "--text", "page.vek", "-")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        rows = done.stdout.decode().split("\n")
+        # The fetch that fails then empties that slot's copy, never SYS/'s.
+        self.assertEqual(rows[:2], ["Left by an earlier NUVA", ""])
+        after = {n: os.stat(os.path.join(work, "SYS", n)).st_mtime_ns
+                 for n in os.listdir(os.path.join(work, "SYS"))}
+        self.assertEqual(after, before)
+        with open(os.path.join(work, "SYS", "VEKT02.VEK")) as f:
+            self.assertEqual(f.read(), "Second slot\n")
+
+
 class BrowserOnAFifo(winlib.ProgramTest):
     def test_a_fifo_home_page_shows_empty_and_the_window_works(self):
         work = self.workdir({"page.vek": PAGE}, ini="fifo.vek")
