@@ -1,6 +1,7 @@
 #include "base/folders.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -25,6 +26,31 @@ std::string nuvaFolderOf(const std::string& path) {
         if (folder == folder.root_path()) break;
     }
     return {};
+}
+
+namespace {
+std::string workingFolder;
+}  // namespace
+
+void rememberWorkingFolder() {
+    std::error_code failed;
+    workingFolder = std::filesystem::current_path(failed).string();
+    if (failed) workingFolder.clear();
+}
+
+bool followWorkingFolder() {
+    struct stat here, named;
+    if (workingFolder.empty() || ::stat(workingFolder.c_str(), &named) != 0 ||
+        !S_ISDIR(named.st_mode))
+        return false;
+    if (::stat(".", &here) == 0 && here.st_dev == named.st_dev && here.st_ino == named.st_ino)
+        return false;
+    return ::chdir(workingFolder.c_str()) == 0;
+}
+
+std::string byWorkingFolderPath(const std::string& path) {
+    if (workingFolder.empty() || path.empty() || path[0] == '/') return path;
+    return workingFolder + "/" + path;
 }
 
 bool EnteredDirectory::enter(const std::string& path, std::string& error) {

@@ -15,6 +15,18 @@ bool holdsSysFolder(const std::string& folder);
 // from.
 std::string nuvaFolderOf(const std::string& path);
 
+// The folder a program runs in, followed by its path: a site generator
+// that removes the folder and makes it again, or an author who moves
+// another folder in under its name, leaves the program standing in a
+// folder that is gone or elsewhere. Remembers the working folder's path.
+void rememberWorkingFolder();
+// Enters the folder under the remembered path again when it is not the one
+// the program stands in; true when it did.
+bool followWorkingFolder();
+// `path` (relative to the working folder) by the remembered path, so that
+// it names what is under that path whichever folder is there.
+std::string byWorkingFolderPath(const std::string& path);
+
 // The working directory for the length of a scope: entered with enter, and
 // the one before it entered again when this goes.
 class EnteredDirectory {
