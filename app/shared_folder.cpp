@@ -92,9 +92,11 @@ void removeFreeFetchSets(int own) {
 }
 
 // The lock file is removed while still locked, so that whoever opened it
-// meanwhile finds the lock it wins stands for nothing.
+// meanwhile finds the lock it wins stands for nothing; and only when the
+// name still names it: the folder may have been made anew meanwhile, with
+// another browser's lock under that name.
 void releaseFetchSet(int set, int lockFd) {
-    ::unlink(lockFile(set).c_str());
+    if (lockStands(lockFd, set)) ::unlink(lockFile(set).c_str());
     ::close(lockFd);
 }
 

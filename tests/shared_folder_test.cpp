@@ -88,6 +88,21 @@ TEST(SharedFolder, ASetLetGoLeavesNoLockFile) {
     EXPECT_TRUE(fs::is_empty("SYS"));
 }
 
+// A browser whose folder was made anew under its path lets its set go
+// without removing the lock file of a browser started there since.
+TEST(SharedFolder, LettingGoNeverRemovesAnotherBrowsersLockFile) {
+    WorkDir dir;
+    int old = -1, later = -1, third = -1;
+    ASSERT_EQ(takeFetchSet(old), 0);
+    fs::remove("SYS/VEKT0.LCK");  // the folder rebuilt: a new SYS/ without it
+    ASSERT_EQ(takeFetchSet(later), 0);
+    releaseFetchSet(0, old);
+    EXPECT_TRUE(fs::exists("SYS/VEKT0.LCK"));
+    EXPECT_EQ(takeFetchSet(third), 1) << "set 0 is still held by the later browser";
+    releaseFetchSet(1, third);
+    releaseFetchSet(0, later);
+}
+
 TEST(SharedFolder, NoSetWithoutAWritableSysFolder) {
     WorkDir dir;
     fs::remove("SYS");
