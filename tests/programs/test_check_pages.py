@@ -87,21 +87,23 @@ class LongCheck(unittest.TestCase):
 
 
 class Answering(http.server.BaseHTTPRequestHandler):
-    """A server where /here exists and everything else is not found; it
-    counts the requests for each path."""
+    """A server where /here and /frag (a fragment saved as UTF-8) exist and
+    everything else is not found; it counts the requests for each path."""
     asked = {}
+    BODIES = {"/here": b"ok", "/frag": "Nouvelles du caf\u00e9\n".encode()}
 
     def do_HEAD(self):
         Answering.asked[self.path] = Answering.asked.get(self.path, 0) + 1
-        found = self.path == "/here"
-        self.send_response(200 if found else 404)
-        self.send_header("Content-Length", "2" if found else "0")
+        body = self.BODIES.get(self.path)
+        self.send_response(200 if body else 404)
+        self.send_header("Content-Length", str(len(body or b"")))
         self.end_headers()
-        return found
+        return body
 
     def do_GET(self):
-        if self.do_HEAD():
-            self.wfile.write(b"ok")
+        body = self.do_HEAD()
+        if body:
+            self.wfile.write(body)
 
     def log_message(self, *args):
         pass
@@ -195,6 +197,25 @@ class RemoteTargets(unittest.TestCase):
         # The silent server was asked once, not 1,000 times, 8 at a time.
         self.assertEqual(len(accepted), 1)
         self.assertLess(took, 30)
+
+    def test_a_fragment_is_fetched_and_its_text_checked(self):
+        port = self.server.server_address[1]
+        with open(os.path.join(self.dir, "page.vek"), "w") as f:
+            f.write('"http://127.0.0.1:%d/frag\n|\n' % port)
+        done, _ = self.check("--remote", "page.vek")
+        self.assertEqual(done.stdout.decode(),
+                         'page.vek:1:2: warning: the fragment\'s first line, which the include '
+                         'shows as text, is saved as UTF-8: "\u00e9" (bytes C3 A9); the '
+                         "browser's font is code page 437, one byte a character, so the reader "
+                         'sees "\u251c\u2310" for "\u00e9"; save the fragment as code page 437\n')
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(os.listdir(self.tmp), [])
+        # Without the option it is read as the empty file an unreachable
+        # one leaves, and never asked for.
+        Answering.asked = {}
+        done, _ = self.check("page.vek")
+        self.assertEqual((done.returncode, done.stdout), (0, b""))
+        self.assertEqual(Answering.asked, {})
 
     def test_without_the_option_nothing_is_asked(self):
         port = self.server.server_address[1]
