@@ -87,7 +87,7 @@ class LongCheck(unittest.TestCase):
 
 
 class Answering(http.server.BaseHTTPRequestHandler):
-    """A server where /here exists, /silent never answers (until the test
+    """A server where /here exists, /asleep never answers (until the test
     ends) and everything else is not found; it counts the requests for each
     path."""
     asked = {}
@@ -95,7 +95,7 @@ class Answering(http.server.BaseHTTPRequestHandler):
 
     def do_HEAD(self):
         Answering.asked[self.path] = Answering.asked.get(self.path, 0) + 1
-        if self.path == "/silent":
+        if self.path == "/asleep":
             Answering.ended.wait(60)
             return False
         found = self.path == "/here"
@@ -169,7 +169,9 @@ class RemoteTargets(unittest.TestCase):
 
     def test_one_silent_path_leaves_the_others_of_its_server_asked(self):
         port = self.server.server_address[1]
-        silent, gone = ("http://127.0.0.1:%d/%s" % (port, path) for path in ("silent", "gone"))
+        # Targets are asked in the order of their locations: the silent one
+        # first.
+        silent, gone = ("http://127.0.0.1:%d/%s" % (port, path) for path in ("asleep", "gone"))
         with open(os.path.join(self.dir, "page.vek"), "w") as f:
             f.write("_s>%s\n_h>http://127.0.0.1:%d/here\n_g>%s\n|\n" % (silent, port, gone))
         done, _ = self.check("--remote", "page.vek")
@@ -177,7 +179,7 @@ class RemoteTargets(unittest.TestCase):
             'page.vek:1:4: warning: "%s" cannot be had: no answer' % silent,
             'page.vek:3:4: warning: "%s" cannot be had: not found (404 Not Found)' % gone,
         ])
-        self.assertEqual(Answering.asked, {"/silent": 1, "/here": 1, "/gone": 1})
+        self.assertEqual(Answering.asked, {"/asleep": 1, "/here": 1, "/gone": 1})
 
     def test_a_server_that_never_answers_is_asked_within_a_bound(self):
         # Accepts every connection, counts it and keeps it open unanswered.
