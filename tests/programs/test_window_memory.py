@@ -95,9 +95,14 @@ class InOwnFolder(winlib.ProgramTest):
         r.key("ctrl+b")
         r.wait_screen(pictures.matches(winlib.shot(work, ["bookmarks.vek"])), timeout=10,
                       what="the bookmarks page")
+        self.assertEqual(nuva_check(work, "bookmarks.vek"), (0, ""))
+        # The reader's own edit shows as any page's does.
+        with open(bookmarks, "ab") as f:
+            f.write(b"_page c>c.vek\r\n")
+        r.wait_screen(pictures.matches(winlib.shot(work, ["bookmarks.vek"])), timeout=10,
+                      what="the bookmarks page as edited")
         r.key("Tab", "Return")
         r.wait_screen(pictures.matches(a), timeout=10, what="page a from its bookmark")
-        self.assertEqual(nuva_check(work, "bookmarks.vek"), (0, ""))
 
     def test_ctrl_h_lists_the_pages_opened_newest_first_and_keeps_a_thousand(self):
         older = ["old%d.vek" % n for n in range(998)]
@@ -149,6 +154,31 @@ class InOwnFolder(winlib.ProgramTest):
         left = len(kept) - kept.index("old0.vek")
         self.assertEqual(kept[-left:], older[:left])
         self.assertEqual(set(kept[:-left]), {"a.vek", "home.vek"})
+
+
+class SiteFolder(winlib.ProgramTest):
+    def test_pages_opened_outside_the_readers_own_folder_are_not_kept(self):
+        work, tmp = self.workdir(PAGES, ini="home.vek"), tempfile.mkdtemp(prefix="nuva-tmp-")
+        self._dirs.append(tmp)
+        r = self.start(cwd=work, env={"XDG_DATA_HOME": self.workdir(), "TMPDIR": tmp})
+        folder.own_window(r)
+        r.wait_screen(pictures.matches(winlib.shot(work, ["home.vek"])), timeout=10,
+                      what="the home page")
+        r.key("Tab", "Return")
+        r.wait_screen(pictures.matches(winlib.shot(work, ["a.vek"])), timeout=10, what="page a")
+        # Ctrl+H, after the pages before it would have been written, shows
+        # NUVA's own page saying why there is no history.
+        r.key("ctrl+h")
+        pages = winlib.wait_until(lambda: glob.glob(os.path.join(tmp, "nuva-private-*",
+                                                                 "history.vek")), 10,
+                                  "the page saying why there is no history")
+        r.wait_screen(pictures.matches(winlib.shot(self.workdir(), [pages[0]])), timeout=10,
+                      what="the page saying why there is no history")
+        with open(pages[0]) as f:
+            self.assertIn("only in your own NUVA folder", f.read())
+        self.assertEqual(nuva_check(os.path.dirname(pages[0]), "history.vek"), (0, ""))
+        written = {"history.vek", "bookmarks.vek"} & set(os.listdir(work))
+        self.assertEqual(written, set())
 
 
 class ReadOnlyFolder(winlib.ProgramTest):
