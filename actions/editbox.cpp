@@ -101,7 +101,8 @@ EditResult editBox(int x1, int y, int x2, const std::string& text, int32_t fillC
     for (;;) {
         const std::string key = readKey();
         if (!key.empty()) {
-            const char code = key[0];
+            // Ctrl+H removes a character in a box, as it always has.
+            const char code = key == kCtrlHKey ? kBackspaceByte : key[0];
             if (code == kEnterByte || code == kTabByte) {
                 end = code == kEnterByte ? EditEnd::Enter : EditEnd::Tab;
                 break;

@@ -2,6 +2,7 @@
 // per-page state, the fetch of a remote page, and the render.
 #include "actions/navigate.h"
 
+#include "actions/history.h"
 #include "actions/notice.h"
 #include "base/strings.h"
 #include "base/textfile.h"
@@ -73,6 +74,8 @@ void navigate(std::string location) {
     const TransferResult fetched = fetchRemotePage();
     renderPage();
     noticeFailure(location, fetched);
+    // The history keeps the pages that could be had.
+    if (pageFailure(location, fetched).words.empty()) notePageOpened(location);
 }
 
 void reloadPage() {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "actions/history.h"
 #include "actions/mouse.h"
 #include "actions/navigate.h"
 #include "app/access_view.h"
@@ -163,6 +164,8 @@ void runEventLoop() {
         showFocus();
         publishShownPage();
         const int wait = idleWait(keyWasRead);
+        // Only once nothing waits: a page opened is on screen before it is kept.
+        if (wait != 0) writeOpenedPages();
         if (wait != 0) waitForInput(wait);
     }
 }

@@ -4,6 +4,8 @@
 #include <climits>
 #include <vector>
 
+#include "actions/bookmarks.h"
+#include "actions/history.h"
 #include "actions/navigate.h"
 #include "app/element_actions.h"
 #include "document/focus.h"
@@ -175,4 +177,7 @@ void actOnKey(const std::string& key) {
     if (key == kAltHomeKey) actOnElement({FocusKind::Home});
     if (key == kCtrlLKey || key == kAltDKey || key == kF6Key) editAddressMarked();
     if (key == kF5Key || key == kCtrlRKey) reloadPage();
+    if (key == kCtrlDKey) bookmarkPage();
+    if (key == kCtrlBKey) openBookmarks();
+    if (key == kCtrlHKey) openHistory();
 }

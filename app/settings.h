@@ -8,12 +8,11 @@ extern const char kSettingsFile[];
 // "" when the file is missing.
 std::string readHomeSetting(const std::string& path = kSettingsFile);
 // Replaces the settings file at `path` with the line keeping `location`:
-// written under a name of its own beside it, put on disk, then renamed over
-// it, so the file is always whole, the old one or the new one, and two
-// browsers saving at once never mix their lines. Returns "" when saved,
-// else a few words saying why it was not, and the system's error number in
-// `error` when one is given (0 for a location refused); the old file is
-// then untouched.
+// written whole (replaceFile), so the file is always the old one or the
+// new one, and two browsers saving at once never mix their lines. Returns
+// "" when saved, else a few words saying why it was not, and the system's
+// error number in `error` when one is given (0 for a location refused); the
+// old file is then untouched.
 std::string writeHomeSetting(const std::string& path, const std::string& location,
                              int* error = nullptr);
 // Set home: the same, for SYS/VEK.INI.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "actions/history.h"
 #include "actions/navigate.h"
 #include "actions/save_folder.h"
 #include "app/browser.h"
@@ -69,6 +70,7 @@ int browserMain(int argc, char** argv) {
         // With no home of its own, Home comes back to what is wrong.
         if (page.homeLocation.empty()) page.homeLocation = first;
     }
+    keepHistory(savingRefused().empty() && runsInOwnFolder());
     const WindowSize size = request.large ? kLargeWindowSize : kWindowSize;
     openSurface(size.width, size.height);
     drawWindowLayout(assets);
@@ -76,5 +78,6 @@ int browserMain(int argc, char** argv) {
     setTransferStopQuery(stopRequested);
     navigate(first);
     runEventLoop();
+    writeOpenedPages();
     return 0;
 }

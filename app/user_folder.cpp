@@ -282,3 +282,11 @@ FolderProblem enterUserFolder() {
     }
     return p;
 }
+
+bool runsInOwnFolder() {
+    const std::string own = userFolderPath();
+    std::error_code ec;
+    struct stat settings;
+    return !own.empty() && fs::equivalent(".", own, ec) && ::stat(kSettingsFile, &settings) == 0 &&
+           S_ISREG(settings.st_mode) && settings.st_uid == ::geteuid() && ::access(".", W_OK) == 0;
+}

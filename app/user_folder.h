@@ -34,6 +34,10 @@ std::string userFolderPath();
 FolderProblem prepareUserFolder(const std::string& assets, const std::string& folder);
 // A settings file that is a folder can be neither read nor replaced.
 FolderProblem checkSettingsFile(const std::string& folder);
+// Whether NUVA runs in the user's own folder, with settings of the user's
+// own there, and can write it: the one folder the pages opened are kept
+// in, since a site's folder or one shared with others is no place for them.
+bool runsInOwnFolder();
 // Prepares the user folder and, when it can be worked in, makes it the
 // working directory; returns what is wrong with it.
 FolderProblem enterUserFolder();

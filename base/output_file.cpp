@@ -22,7 +22,9 @@ bool replaceFile(const std::string& path, const OutputWriter& write, std::string
         return false;
     }
     // mkstemp makes the file private; give it the mode a plain create would.
-    fchmod(fd, newFileMode());
+    // A file system that keeps no modes of ours (a FAT stick) refuses, and
+    // the picture is as good there: a refusal only leaves it private.
+    (void)!fchmod(fd, newFileMode());
     // A signal while it is written leaves no half picture beside the target.
     const int entry = removeOnSuddenExit(temp);
     bool ok = write(fd, message);

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "base/process.h"
 #include "base/temporary_files.h"
@@ -102,6 +104,13 @@ void exitSuddenlyOnSignals() {
         // A signal ignored when the program started (nohup) stays ignored.
         struct sigaction before {};
         if (sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-        sigaction(s, &action, nullptr);
+        // Refused only for a signal this system lacks, which nothing can
+        // send; said all the same, since the program then runs without
+        // its clean-up on that signal.
+        if (sigaction(s, &action, nullptr) != 0) {
+            const std::string line =
+                std::string("cannot catch ") + strsignal(s) + ": " + std::strerror(errno) + "\n";
+            (void)!write(STDERR_FILENO, line.data(), line.size());
+        }
     }
 }

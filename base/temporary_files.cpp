@@ -179,6 +179,13 @@ const std::string& privateFolder() {
     return ownFolder.path;
 }
 
+bool insidePrivateFolder(const std::string& path) {
+    std::lock_guard<std::mutex> guard(ownFolderLock);
+    return !ownFolder.path.empty() && path.size() > ownFolder.path.size() &&
+           path.compare(0, ownFolder.path.size(), ownFolder.path) == 0 &&
+           path[ownFolder.path.size()] == '/';
+}
+
 void removeUnheld(const std::string& filePrefix) {
     removeUnheldIn(temporaryFolder(), kFolderPrefix, kFolderRandom,
                    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", true);

@@ -35,6 +35,9 @@ void letGo(HeldPath& held, bool remove);
 // program ends, when it is removed with everything in it; "" when it
 // cannot be made.
 const std::string& privateFolder();
+// Whether `path` names something in that folder; false while there is
+// none (asking makes none).
+bool insidePrivateFolder(const std::string& path);
 
 // Removes the temporary folders that no running program holds, and in
 // the working directory the files named `filePrefix` and eight hex digits

@@ -1,9 +1,10 @@
 """nuva-check --remote against servers that do not answer, printed and never
 asserted: a page of 1,000 links to one loopback server that accepts every
 connection and never answers, and the same links spread over 10 such
-servers, beside the goal of 30 s for the first. A server that does not
-answer is asked once, so each run should take about one read time-out of
-NUVA's transfers, not one per link. Usage:
+servers, beside the goal of 30 s for the first. A server that takes
+connections is asked for its targets until it has answered nothing for 15 s,
+so each run should take about two read time-outs of NUVA's transfers, not
+one per link. Usage:
 python3 bench/remote_check_bench.py [BUILD-DIR] (default: build).
 """
 import os

@@ -6,6 +6,7 @@ build=${1:?usage: bench/run.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 "$build/bench/renderer_bench"
 "$build/bench/download_bench"
+"$build/bench/history_bench"
 sh "$here/shot_instructions.sh" "$build"
 if [ -f "$here/window_bench.py" ]; then
     python3 "$here/window_bench.py" "$build"

@@ -95,8 +95,6 @@ struct CheckRun {
 };
 
 enum class TargetUse { Link, Download, Refresh, FormAction, Include };
-// Why wget failed, in its own words, from the log it wrote and its status.
-std::string reasonIn(const std::string& log, int status);
 // The http:// location a local target should have on the server, "" when
 // it names no file of the site.
 std::string publishedLocation(const CheckRun& run, const std::string& target);

@@ -23,17 +23,10 @@ bool looksRemote(const std::string& target) {
     return scheme == "http://";
 }
 
-}  // namespace
-
-// Why wget failed, from the log it wrote, in the browser's words.
-std::string reasonIn(const std::string& log, int status) {
-    std::ifstream in(log);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // A probe saves no body: nothing ever arrived.
-    return reasonText(judgeTransfer(status, text, false));
+std::string textOf(const std::string& file) {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
-
-namespace {
 
 const char* whose(TargetUse use) {
     return use == TargetUse::Link       ? "the link's target "
@@ -224,30 +217,25 @@ void checkTarget(CheckRun& run, std::string_view targetText, TargetUse use) {
 
 namespace {
 
-// Whether the server gave any reply. wget's status says so in any
-// language: 4 is a network failure (nothing came back, or the connection
-// broke), and a stopped wget (-1) got nothing in time; any other failure
-// came after a reply. A status line in the log is a reply too, as when a
-// server that answers redirects to one that does not.
-bool serverAnswered(const std::string& log, int status) {
-    if (status != 4 && status >= 0) return true;
-    std::ifstream in(log);
-    const std::string marker = "awaiting response... ";
-    for (std::string line; std::getline(in, line);) {
-        const size_t at = line.find(marker);
-        if (at != std::string::npos && at + marker.size() < line.size() &&
-            std::isdigit(static_cast<unsigned char>(line[at + marker.size()])))
-            return true;
+// What a probe's end says of its server, from the one reading of how wget
+// ended: a refused, unreachable or unconnected server can give nothing; one
+// that took the connection may still answer for its other targets.
+ServerReply replyOf(TransferOutcome outcome) {
+    switch (outcome) {
+    case TransferOutcome::CannotConnect: return ServerReply::Unreachable;
+    case TransferOutcome::NoAnswer: return ServerReply::Silent;
+    default: return ServerReply::Answered;
     }
-    return false;
 }
 
 ProbeAnswer probeOne(const std::string& target, int worker, void* folder) {
     const std::string log =
         *static_cast<const std::string*>(folder) + "/wget-" + std::to_string(worker) + ".log";
     const int status = probeLocation(target, log);
-    if (status == 0) return {"", true};
-    return {reasonIn(log, status), serverAnswered(log, status)};
+    if (status == 0) return {"", ServerReply::Answered};
+    // A probe saves no body: nothing ever arrived.
+    const TransferResult result = judgeTransfer(status, textOf(log), 0);
+    return {reasonText(result), replyOf(result.outcome)};
 }
 
 }  // namespace

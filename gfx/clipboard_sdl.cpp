@@ -62,6 +62,8 @@ std::string windowClipboardText(Selection which) {
     case SelectionRead::NoAnswer:
         if (which == Selection::Clipboard) setWindowClipboardText("");
         return {};
+    // The owner may be well: it keeps the clipboard, and the paste is lost.
+    case SelectionRead::Broken: return {};
     case SelectionRead::NoDesktop: break;
     }
     return ask(Asked::Read, which, {});

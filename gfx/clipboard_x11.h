@@ -12,6 +12,7 @@ enum class SelectionRead {
     Read,       // `text` holds the selection, "" when nobody holds one
     NoAnswer,   // its owner did not answer in time
     NoDesktop,  // no X display could be reached
+    Broken,     // our connection had an error or was lost under the paste
 };
 // The selection as UTF-8, its first `most` bytes at most.
 SelectionRead readX11Selection(Selection which, size_t most, std::string& text);

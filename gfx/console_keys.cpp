@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 
 #include "base/sudden_exit.h"
@@ -52,9 +53,11 @@ void waitForConsole(int milliseconds) {
         return;
     }
     pollfd terminal{STDIN_FILENO, POLLIN, 0};
-    poll(&terminal, 1, milliseconds < 0 ? -1 : milliseconds);
-    // A terminal that hung up stays "ready" forever: wait without it.
-    if (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) waitForInputSignal(milliseconds);
+    const int got = poll(&terminal, 1, milliseconds < 0 ? -1 : milliseconds);
+    // A terminal that hung up stays "ready" forever, and a poll that fails
+    // for another reason than a signal fails again at once: wait without it.
+    if ((got < 0 && errno != EINTR) || (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        waitForInputSignal(milliseconds);
 }
 
 // Opening is done and failed already; the mouse stays at -1.
@@ -68,8 +71,16 @@ constexpr SurfaceBackEnd kConsoleBackEnd = consoleHooks();
 
 }  // namespace
 
+// Also a step of the sudden exit, so only what a signal handler may call.
+// A terminal left without echo is a reader's problem after the program has
+// gone: a signal's interruption is tried again, and any other refusal said.
 void restoreConsole() {
-    if (consoleRaw.exchange(false)) tcsetattr(STDIN_FILENO, TCSANOW, &savedConsole);
+    if (!consoleRaw.exchange(false)) return;
+    int done;
+    while ((done = tcsetattr(STDIN_FILENO, TCSANOW, &savedConsole)) != 0 && errno == EINTR) {}
+    static const char kLine[] =
+        "cannot set the terminal back: type 'stty sane' to see what you type\n";
+    if (done != 0) (void)!write(STDERR_FILENO, kLine, sizeof kLine - 1);
 }
 
 const SurfaceBackEnd* consoleBackEnd() {

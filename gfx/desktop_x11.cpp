@@ -11,12 +11,30 @@ std::string displayLostLine, programName;
 std::atomic<bool> closing{false};
 std::atomic<unsigned long> ownWindow{0};
 
-int onDisplayLost(Display*) { exitSuddenly(displayLostLine.c_str(), 1); }
+std::atomic<Display*> sideDisplay{nullptr};
+std::atomic<bool> sideFailed{false};
+
+// The handlers are Xlib's for every connection: one of the side connection
+// is that connection's end alone.
+bool onSideConnection(Display* display) {
+    if (display == nullptr || display != sideDisplay.load()) return false;
+    sideFailed = true;
+    return true;
+}
+
+// Xlib calls it when the handler below returns; it would exit().
+void keepRunning(Display*, void*) {}
+
+int onDisplayLost(Display* display) {
+    if (onSideConnection(display)) return 0;
+    exitSuddenly(displayLostLine.c_str(), 1);
+}
 
 // Let pass too is a refusal that names another program's window that no
 // longer exists (one that asked for the clipboard and went away
 // meanwhile): it costs nothing.
 int onRequestRefused(Display* display, XErrorEvent* error) {
+    if (onSideConnection(display)) return 0;
     if (closing || (error->error_code == BadWindow && error->resourceid != ownWindow)) return 0;
     char reason[160] = "";
     XGetErrorText(display, error->error_code, reason, sizeof reason);
@@ -45,3 +63,13 @@ void endWithTheDisplay(unsigned long window, const std::string& program) {
 }
 
 void letRefusalsPass() { closing = true; }
+
+void watchSideConnection(Display* display) {
+    sideFailed = false;
+    XSetIOErrorExitHandler(display, keepRunning, nullptr);
+    sideDisplay = display;
+}
+
+void forgetSideConnection() { sideDisplay = nullptr; }
+
+bool sideConnectionFailed() { return sideFailed; }

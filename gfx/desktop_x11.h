@@ -2,6 +2,8 @@
 // so that SDL's is left alone; and what becomes of the program when the X
 // server can no longer serve its window.
 #pragma once
+#include <X11/Xlib.h>
+
 #include <string>
 
 // The X resources the desktop set (what `xrdb -query` shows, one
@@ -17,3 +19,12 @@ std::string desktopResources();
 void endWithTheDisplay(unsigned long window, const std::string& program);
 // From now on a refused request is let pass: the window is being closed.
 void letRefusalsPass();
+
+// A connection of our own beside the window's (the paste's), one at a time:
+// while it is watched, an error on it or its loss ends only what it was
+// opened for, never the program, and is noted for sideConnectionFailed.
+void watchSideConnection(Display* display);
+void forgetSideConnection();
+// Whether the watched connection had an error or was lost since it was
+// watched; what it was opened for should then give up.
+bool sideConnectionFailed();

@@ -15,12 +15,15 @@ constexpr int kEscapeScanCode = 1;
 // alphabet), as the queue gives them.
 constexpr char kEnterByte = 13, kBackspaceByte = 8, kTabByte = 9, kEscapeByte = 27;
 constexpr char kCtrlBackspaceByte = 127;
-constexpr char kCtrlC = 3, kCtrlL = 12, kCtrlR = 18, kCtrlU = 21, kCtrlV = 22;
+constexpr char kCtrlB = 2, kCtrlC = 3, kCtrlD = 4, kCtrlL = 12, kCtrlR = 18, kCtrlU = 21,
+               kCtrlV = 22;
 inline const std::string kEnterKey(1, kEnterByte);
 inline const std::string kTabKey(1, kTabByte);
 inline const std::string kSpaceKey = " ";
 inline const std::string kCtrlLKey(1, kCtrlL);
 inline const std::string kCtrlRKey(1, kCtrlR);
+inline const std::string kCtrlBKey(1, kCtrlB);
+inline const std::string kCtrlDKey(1, kCtrlD);
 
 // The second bytes of the keys that type nothing that the browser acts on;
 // the window's table of every such key (gfx/keys_sdl.cpp) gives them by
@@ -31,6 +34,9 @@ constexpr uint8_t kAltLeftCode = 155, kAltHomeCode = 151, kF5Code = 63, kF6Code 
 constexpr uint8_t kShiftTabCode = 15, kCloseRequestCode = 107;
 // Left Alt with a letter gives the letter's PC scan code (D is 32).
 constexpr uint8_t kAltDCode = 32;
+// Ctrl+H types the PC's 8, which Backspace types too: the window gives it a
+// code of its own, one no PC key gives, so that it can act on its own.
+constexpr uint8_t kCtrlHCode = 170;
 
 inline const std::string kUpKey = extendedKey(kUpCode);
 inline const std::string kDownKey = extendedKey(kDownCode);
@@ -46,5 +52,6 @@ inline const std::string kAltHomeKey = extendedKey(kAltHomeCode);
 inline const std::string kAltDKey = extendedKey(kAltDCode);
 inline const std::string kF5Key = extendedKey(kF5Code);
 inline const std::string kF6Key = extendedKey(kF6Code);
+inline const std::string kCtrlHKey = extendedKey(kCtrlHCode);
 // The window's close button, or Alt+F4: nothing acts on it.
 inline const std::string kCloseRequestKey = extendedKey(kCloseRequestCode);

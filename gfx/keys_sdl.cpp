@@ -196,6 +196,7 @@ std::string keyEntry(const SDL_Keysym& k) {
     if ((k.mod & KMOD_LALT) && k.scancode >= SDL_SCANCODE_A && k.scancode <= SDL_SCANCODE_Z)
         return extendedKey(uint8_t(pc));
     if ((k.mod & KMOD_LALT) && pc >= 2 && pc <= 13) return extendedKey(uint8_t(pc + 118));
+    if (ctrl && !alt && k.sym == SDLK_h) return kCtrlHKey;
     if (ctrl && !alt && k.sym >= SDLK_a && k.sym <= SDLK_z)
         return std::string(1, char(k.sym - SDLK_a + 1));
     return "";

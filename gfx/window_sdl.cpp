@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -349,7 +350,11 @@ bool sleepForWork(int display, int milliseconds) {
     pollfd ready[3] = {{wakeDescriptor, POLLIN, 0},
                        {display, POLLIN, 0},
                        {fileWatchDescriptor(), POLLIN, 0}};
-    if (poll(ready, 3, milliseconds) <= 0) return false;
+    const int got = poll(ready, 3, milliseconds);
+    // A failure other than a signal's interruption would come back at once
+    // on every call and keep a core busy: wait as when blind instead.
+    if (got < 0 && errno != EINTR) SDL_Delay(Uint32(kRefreshMs));
+    if (got <= 0) return false;
     // Told to the logic, whose event loop decides when to draw the page again.
     if ((ready[2].revents & POLLIN) && takeFileChanges()) noteWatchedFileChange();
     if (!(ready[0].revents & POLLIN)) return false;

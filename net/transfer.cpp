@@ -213,7 +213,10 @@ int runWget(ProgramRun& run, const std::string& location) {
     run.arguments.push_back(location);
     HeldPath settings;
     std::string settingsFile;
-    if (writeSettings(settings, settingsFile)) run.environment = {"WGETRC=" + settingsFile};
+    // wget's log is read for the reasons, so it is always in English,
+    // whatever language the reader chose: LANGUAGE would outrank LC_ALL.
+    run.environment = {"LC_ALL=C", "LANGUAGE="};
+    if (writeSettings(settings, settingsFile)) run.environment.push_back("WGETRC=" + settingsFile);
     const int status = runProgram(run);
     letGo(settings, true);
     return status;
@@ -254,7 +257,8 @@ TransferResult transfer(const std::string& outputName, const std::string& locati
     emptyLog();
     const int status = runWget(run, location);
     lastTransferStopped = status == kProgramStopped;
-    const TransferResult result = judgeTransfer(status, logForReason(), sizeOf(outputName) > 0);
+    const TransferResult result =
+        judgeTransfer(status, logForReason(), sizeOf(outputName), run.fileSizeLimit);
     if (transferObserver) transferObserver(outputName, location, result);
     return result;
 }

@@ -25,7 +25,8 @@ enum class TransferOutcome {
     CannotConnect,     // refused, unreachable, or a name that resolves nowhere
     NoAnswer,          // connected, and no answer came within the time-outs
     TooManyRedirects,  // the server kept sending it elsewhere
-    CutShort,          // the network failed, or time ran out, after part arrived
+    CutShort,          // the network failed, time ran out, or a page reached its
+                       // size bound, after part arrived
     DiskFull,          // writing the output file failed
     Stopped,           // the reader stopped it, or a signal ended wget
     Refused,           // never started: no program can be handed the location
@@ -40,10 +41,14 @@ struct TransferResult {
     std::string words, detail;
 };
 // The one reading of wget's exit status (or runProgram's kProgramFailed and
-// kProgramStopped) and of the messages it logged; `received` says whether
-// any of the body arrived. Every program that says why a transfer failed
-// (the browser, nuva-shot, nuva-check) words it through here.
-TransferResult judgeTransfer(int status, const std::string& log, bool received);
+// kProgramStopped) and of the messages it logged; `received` is how many
+// bytes of the body arrived, `sizeBound` the file-size bound wget ran under
+// (0: none), so that a page cut at it is not taken for a full disk. Every
+// program that says why a transfer failed (the browser, nuva-shot,
+// nuva-check) words it through here. wget always logs in English: its
+// environment is set so whatever the reader's language.
+TransferResult judgeTransfer(int status, const std::string& log, int64_t received,
+                             int64_t sizeBound = 0);
 // The words, then the detail in brackets: "not found (404 Not Found)".
 std::string reasonText(const TransferResult& result);
 

@@ -76,6 +76,8 @@ LogFacts factsOf(const std::string& log) {
         if (awaiting != std::string::npos) {
             const std::string rest = line.substr(awaiting + kAwaiting.size());
             facts.answered = facts.answered || (!rest.empty() && isDigit(rest[0]));
+            // The last answer counts: a redirection may lead to an error.
+            if (!rest.empty() && isDigit(rest[0])) facts.errorAnswer.clear();
             if (rest.size() > 3 && rest[0] >= '4' && rest[0] <= '5') facts.errorAnswer = rest;
         } else if (failed != std::string::npos && facts.connectFailure.empty()) {
             facts.connectFailure = withoutFullStop(line.substr(failed + kFailed.size()));
@@ -100,19 +102,32 @@ TransferResult serverError(const LogFacts& facts) {
 }
 
 TransferResult networkFailure(const LogFacts& facts, bool received) {
+    // wget's spider mode ends with 4 on an error status other than 404.
+    if (!received && !facts.errorAnswer.empty()) return serverError(facts);
     if (received || facts.answered)
         return result(TransferOutcome::CutShort, "cut short", facts.lastMessage);
     if (facts.connected) return result(TransferOutcome::NoAnswer, "no answer");
     return result(TransferOutcome::CannotConnect, "cannot connect", facts.connectFailure);
 }
 
+// wget's 3 is any failure to write its output. A write past the size bound
+// fails as one on a full disk would; the bound is ours, so a file that
+// reached it was cut there, and the disk may well have room.
+TransferResult writeFailure(int64_t received, int64_t sizeBound) {
+    if (sizeBound > 0 && received >= sizeBound)
+        return result(TransferOutcome::CutShort, "cut short",
+                      "stopped at " + std::to_string(sizeBound >> 20) + " MiB");
+    return result(TransferOutcome::DiskFull, "disk full");
+}
+
 }  // namespace
 
-TransferResult judgeTransfer(int status, const std::string& log, bool received) {
+TransferResult judgeTransfer(int status, const std::string& log, int64_t received,
+                             int64_t sizeBound) {
     const LogFacts facts = factsOf(log);
     switch (status) {
     case 0: return {};
-    case 3: return result(TransferOutcome::DiskFull, "disk full");
+    case 3: return writeFailure(received, sizeBound);
     case 4: return networkFailure(facts, received);
     case 8: return serverError(facts);
     case kProgramStopped: return result(TransferOutcome::Stopped, "stopped");

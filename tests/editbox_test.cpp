@@ -10,6 +10,7 @@
 #include "document/page_state.h"
 #include "gfx/font.h"
 #include "gfx/headless.h"
+#include "gfx/keys.h"
 #include "gfx/surface.h"
 #include "tests/test_font.h"
 #include "tests/work_dir.h"
@@ -249,6 +250,15 @@ TEST_F(EditBoxTest, ControlKeysAndAMarkedText) {
         EXPECT_EQ(shown(), c.result) << "drawn as it ends, unmarked";
         while (!readKey().empty()) {}
     }
+}
+
+// The window gives Ctrl+H an entry of its own (outside a box it opens the
+// history); in a box it still removes a character, as Backspace does.
+TEST_F(EditBoxTest, CtrlHRemovesACharacterAsBackspaceDoes) {
+    for (const std::string& k : {std::string("x"), kCtrlHKey, kCtrlHKey, std::string("\r")})
+        headlessTypeKey(k);
+    headlessOnPoll([](int) { headlessSetMouse(kUp); });
+    EXPECT_EQ(editBox(kX1, kY, kX2, "abc", 7, 0, false).text, "ab");
 }
 
 TEST_F(EditBoxTest, AMarkedTextIsDrawnInTheBoxColoursSwapped) {

@@ -92,13 +92,19 @@ TEST(KeyEntry, GivesTheEntriesTheBrowserActsOn) {
         {"Ctrl+Backspace", press(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_LCTRL),
          std::string(1, kCtrlBackspaceByte)},
         {"Ctrl+U", press(SDL_SCANCODE_U, SDLK_u, KMOD_LCTRL), std::string(1, kCtrlU)},
+        {"Ctrl+D", press(SDL_SCANCODE_D, SDLK_d, KMOD_LCTRL), kCtrlDKey},
+        {"Ctrl+B", press(SDL_SCANCODE_B, SDLK_b, KMOD_RCTRL), kCtrlBKey},
+        {"Ctrl+H", press(SDL_SCANCODE_H, SDLK_h, KMOD_LCTRL), kCtrlHKey},
+        {"Backspace, not Ctrl+H", press(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE),
+         std::string(1, kBackspaceByte)},
     };
     for (const Case& c : cases) EXPECT_EQ(keyEntry(c.key), c.entry) << c.name;
 }
 
 // The loop scrolls on 255 "H" and 255 "P": only Up and Down (alone or with
-// Shift, or their keypad twins with Num Lock off) may give them.
-TEST(KeyEntry, OnlyUpAndDownGiveTheScrollingEntries) {
+// Shift, or their keypad twins with Num Lock off) may give them. And no
+// key but Ctrl+H gives its own entry, which opens the history.
+TEST(KeyEntry, OnlyUpAndDownGiveTheScrollingEntriesAndOnlyCtrlHItsOwn) {
     const Uint16 modifiers[] = {KMOD_LSHIFT, KMOD_LCTRL, KMOD_LALT, KMOD_RALT, KMOD_NUM};
     for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
         for (int set = 0; set < 1 << 5; ++set) {
@@ -114,6 +120,9 @@ TEST(KeyEntry, OnlyUpAndDownGiveTheScrollingEntries) {
                 << "scan code " << code << " mod " << mod;
             EXPECT_EQ(entry == extended('P'), down && plain)
                 << "scan code " << code << " mod " << mod;
+            // The history opens on Ctrl with the letter H alone (its key
+            // symbol, in the table above), never on a Backspace.
+            EXPECT_NE(entry, kCtrlHKey) << "scan code " << code << " mod " << mod;
         }
     }
 }

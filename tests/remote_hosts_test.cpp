@@ -1,12 +1,15 @@
-// Asking for remote targets server by server: a server that gives no reply
-// is asked once, one that answers is asked for every target.
+// Asking for remote targets server by server: a server that cannot be
+// reached is asked once, one that takes connections for every target,
+// within a bound for one that never answers.
 #include "check/remote_hosts.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -23,7 +26,7 @@ ProbeAnswer scripted(const std::string& target, int, void* context) {
     std::lock_guard<std::mutex> held(s.lock);
     s.asked.push_back(target);
     const auto known = s.answers.find(target);
-    return known == s.answers.end() ? ProbeAnswer{"", true} : known->second;
+    return known == s.answers.end() ? ProbeAnswer{} : known->second;
 }
 
 TEST(RemoteHosts, ServerOfALocation) {
@@ -37,8 +40,10 @@ TEST(RemoteHosts, ServerOfALocation) {
     for (const auto& [location, server] : table) EXPECT_EQ(serverOf(location), server) << location;
 }
 
-TEST(RemoteHosts, ASilentServerIsAskedOnceAndALiveOneForEveryTarget) {
-    const ProbeAnswer silent{"no answer", false}, missing{"the server answered 404", true};
+TEST(RemoteHosts, AnUnreachableServerIsAskedOnceAndOneThatTakesConnectionsForEveryTarget) {
+    const ProbeAnswer refused{"cannot connect", ServerReply::Unreachable},
+        silent{"no answer", ServerReply::Silent},
+        missing{"not found (404 Not Found)", ServerReply::Answered};
     struct Case {
         const char* name;
         std::map<std::string, ProbeAnswer> answers;  // unlisted: can be had
@@ -47,25 +52,31 @@ TEST(RemoteHosts, ASilentServerIsAskedOnceAndALiveOneForEveryTarget) {
         size_t asked;
     };
     const std::vector<Case> table = {
-        {"one silent server",
-         {{"http://d/1", silent}, {"http://d/2", silent}, {"http://d/3", silent}},
+        {"one unreachable server",
+         {{"http://d/1", refused}, {"http://d/2", refused}, {"http://d/3", refused}},
          {"http://d/1", "http://d/2", "http://d/3"},
-         {"no answer", "no answer", "no answer"},
+         {"cannot connect", "cannot connect", "cannot connect"},
          1},
         {"an error status is an answer",
          {{"http://a/1", missing}, {"http://a/2", missing}},
          {"http://a/1", "http://a/2", "http://a/3"},
-         {"the server answered 404", "the server answered 404", ""},
+         {"not found (404 Not Found)", "not found (404 Not Found)", ""},
+         3},
+        // The silent path asked first keeps the others from nothing.
+        {"one silent path on a live server",
+         {{"http://a/silent", silent}, {"http://a/gone", missing}},
+         {"http://a/silent", "http://a/here", "http://a/gone"},
+         {"no answer", "", "not found (404 Not Found)"},
          3},
         {"a dead server among live ones",
-         {{"http://d/1", silent}, {"http://d/2", silent}},
+         {{"http://d/1", refused}, {"http://d/2", refused}},
          {"http://a/1", "http://d/1", "http://a/2", "http://d/2", "http://b/1"},
-         {"", "no answer", "", "no answer", ""},
+         {"", "cannot connect", "", "cannot connect", ""},
          4},
         {"servers told apart by port",
-         {{"http://h:1/x", silent}, {"http://h:1/y", silent}},
+         {{"http://h:1/x", refused}, {"http://h:1/y", refused}},
          {"http://h:1/x", "http://h:1/y", "http://h:2/x"},
-         {"no answer", "no answer", ""},
+         {"cannot connect", "cannot connect", ""},
          2},
     };
     for (const Case& c : table) {
@@ -78,16 +89,44 @@ TEST(RemoteHosts, ASilentServerIsAskedOnceAndALiveOneForEveryTarget) {
     }
 }
 
-// A server that stops answering part-way: what was not yet asked takes its
-// reason; what it answered keeps its own.
-TEST(RemoteHosts, AServerThatFallsSilentGivesItsReasonToTheRest) {
+// A server that cannot be reached part-way: what was not yet asked takes
+// its reason; what it answered keeps its own.
+TEST(RemoteHosts, AServerThatGoesAwayGivesItsReasonToTheRest) {
     Script script;
-    script.answers = {{"http://h/2", {"no answer", false}}};
+    script.answers = {{"http://h/2", {"cannot connect", ServerReply::Unreachable}}};
     const std::vector<std::string> targets = {"http://h/1", "http://h/2", "http://h/3",
                                               "http://h/4"};
     EXPECT_EQ(probeByServer(targets, 1, scripted, &script),
-              (std::vector<std::string>{"", "no answer", "no answer", "no answer"}));
+              (std::vector<std::string>{"", "cannot connect", "cannot connect", "cannot connect"}));
     EXPECT_EQ(script.asked, (std::vector<std::string>{"http://h/1", "http://h/2"}));
+}
+
+// Every target silent, each taking a while: asked only until the server
+// has been silent for the bound, the rest told they were not asked.
+ProbeAnswer slowSilence(const std::string& target, int, void* context) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return scripted(target, 0, context);
+}
+
+TEST(RemoteHosts, AServerThatNeverAnswersIsAskedOnlyWithinTheBound) {
+    std::vector<std::string> targets;
+    Script script;
+    for (int i = 0; i < 200; ++i) {
+        targets.push_back("http://s/" + std::to_string(i));
+        script.answers[targets.back()] = {"no answer", ServerReply::Silent};
+    }
+    targets.push_back("http://live/1");
+    const std::vector<std::string> reasons = probeByServer(targets, 4, slowSilence, &script, 0.2);
+    // 200 asks would take a second at the least.
+    EXPECT_GE(script.asked.size(), 3u);
+    EXPECT_LT(script.asked.size(), 100u);
+    EXPECT_EQ(reasons.back(), "");
+    size_t notAsked = 0;
+    for (size_t i = 0; i + 1 < reasons.size(); ++i)
+        notAsked += reasons[i] ==
+                    "no answer (its server answered nothing for 0 s, so it was "
+                    "not asked)";
+    EXPECT_EQ(notAsked + script.asked.size(), targets.size());
 }
 
 }  // namespace

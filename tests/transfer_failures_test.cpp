@@ -4,12 +4,14 @@
 // through the readable test font.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,10 +40,20 @@ std::string slowBody() {
     return body;
 }
 
+// 70 MB of page, over the bound of what a page may be: a text record and
+// then line breaks, so the window shows the text at the top.
+constexpr size_t kBigPageBytes = 70000000;
+std::string bigPage() {
+    std::string body = "$the big page\r\n";
+    body.resize(kBigPageBytes, '|');
+    return body;
+}
+
 // Answers by path, each connection on a thread of its own: "/slow/..." with
 // the slow body a chunk at a time ("/slow/unsized/..." without saying how
-// long it is), "/loop" with a redirection to itself,
-// "/page.vek" with a small page, anything else with 404.
+// long it is), "/loop" with a redirection to itself, "/page.vek" with a
+// small page, "/big.vek" with the big one, "/error" with 500, anything else
+// with 404.
 class Server {
 public:
     Server() : bound_(bindLoopback(true)) {
@@ -97,6 +109,11 @@ private:
             send(connection, "HTTP/1.0 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n");
         } else if (path == "/page.vek") {
             send(connection, "HTTP/1.0 200 OK\r\nContent-Length: 11\r\n\r\n$a page\r\n|\r\n");
+        } else if (path == "/big.vek") {
+            send(connection, "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(kBigPageBytes) +
+                                 "\r\n\r\n" + bigPage());
+        } else if (path == "/error") {
+            send(connection, "HTTP/1.0 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n");
         } else {
             send(connection, "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
         }
@@ -233,6 +250,68 @@ TEST_F(TransferFailuresTest, ALocalPageThatCannotBeReadIsDrawnWithANotice) {
     // The empty location stands for no page at all: nothing to say.
     navigate("");
     EXPECT_TRUE(rectIs(2, 0, 482, 383, 0));
+}
+
+// A page over the bound: cut there and shown, the notice saying so; the
+// disk had room, so never "disk full".
+TEST_F(TransferFailuresTest, APageOverTheSizeBoundIsShownCutThere) {
+    navigate(server.url("/big.vek"));
+    EXPECT_EQ(fs::file_size("SYS/VEKT00.VEK"), uint64_t(kPageSizeLimit));
+    EXPECT_EQ(rowText(0), "the big page");
+    EXPECT_EQ(firstLine(), "Cannot open: cut short");
+    EXPECT_EQ(secondLine(1), server.url("/big.vek") + " (stopped at 64 MiB)");
+}
+
+// wget speaks the reader's language, and its log is read for the reasons:
+// a translated log gives the reasons an English one does.
+TEST_F(TransferFailuresTest, TheReasonsAreTheSameInAnyLanguage) {
+    if (!fs::exists("/usr/share/locale/de/LC_MESSAGES/wget.mo"))
+        GTEST_SKIP() << "wget has no German messages here";
+    struct Saved {
+        const char* name;
+        bool had;
+        std::string value;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"LC_ALL", "LANG", "LANGUAGE", "LC_MESSAGES"}) {
+        const char* value = getenv(name);
+        saved.push_back({name, value != nullptr, value ? value : ""});
+    }
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    // Without de_DE.UTF-8 generated, LANGUAGE alone still translates.
+    setenv("LANG", "de_DE.UTF-8", 1);
+    setenv("LANGUAGE", "de", 1);
+
+    const LoopbackPort closed = bindLoopback(false), silent = bindLoopback(true);
+    struct Case {
+        std::string location, reason;
+    };
+    const std::vector<Case> cases = {
+        {loopbackUrl(closed, "/x"), "cannot connect (Connection refused)"},
+        {loopbackUrl(silent, "/x"), "no answer"},
+        {server.url("/gone"), "not found (404 Not Found)"},
+        {server.url("/error"), "error from the server (500 Internal Server Error)"},
+        {server.url("/loop"), "too many redirects (5 redirections exceeded)"},
+    };
+    // Asked all at once, as nuva-check does, so the silent one costs one
+    // read time-out in all; the page's own fetch once.
+    std::vector<std::future<std::string>> asked;
+    for (size_t i = 0; i < cases.size(); ++i)
+        asked.push_back(std::async(std::launch::async, [&cases, i] {
+            const std::string log = "probe-" + std::to_string(i) + ".log";
+            const int status = probeLocation(cases[i].location, log);
+            return reasonText(judgeTransfer(status, readFile(log), 0));
+        }));
+    const TransferResult page =
+        runDownloader("SYS/VEKT00.VEK", server.url("/error"), TransferKind::Page);
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(asked[i].get(), cases[i].reason) << cases[i].location;
+    EXPECT_EQ(reasonText(page), "error from the server (500 Internal Server Error)");
+
+    close(closed.fd);
+    close(silent.fd);
+    for (const Saved& s : saved) s.had ? setenv(s.name, s.value.c_str(), 1) : unsetenv(s.name);
 }
 
 // Connected, and then nothing: told apart from a server that refuses.

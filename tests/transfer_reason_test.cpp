@@ -35,6 +35,12 @@ const char kLoop[] =
     "HTTP request sent, awaiting response... 302 Found\n"
     "Location: /loop [following]\n"
     "5 redirections exceeded.\n";
+// wget's spider mode (nuva-check's probes) ends with status 4 on a 500.
+const char kSpiderServerError[] =
+    "Spider mode enabled. Check if remote file exists.\n"
+    "--2026-12-13 17:43:23--  http://127.0.0.1:18998/e\n"
+    "Connecting to 127.0.0.1:18998... connected.\n"
+    "HTTP request sent, awaiting response... 500 Internal Server Error\n";
 // Progress lines start with blanks; the rate goes with the time stamp.
 const char kClosed[] =
     "Connecting to h... connected.\n"
@@ -56,9 +62,10 @@ TEST(JudgeTransfer, WordsAndDetailFromStatusAndLog) {
     struct Case {
         int status;
         const char* log;
-        bool received;
+        int64_t received;
         TransferOutcome outcome;
         const char* reason;
+        int64_t sizeBound = 0;
     };
     using O = TransferOutcome;
     const Case cases[] = {
@@ -69,11 +76,17 @@ TEST(JudgeTransfer, WordsAndDetailFromStatusAndLog) {
         {4, kSilent, false, O::NoAnswer, "no answer"},
         {8, kMissing, false, O::NotFound, "not found (404 Not Found)"},
         {8, kForbidden, false, O::NotFound, "error from the server (403 Forbidden)"},
+        {4, kSpiderServerError, false, O::NotFound,
+         "error from the server (500 Internal Server Error)"},
         {8, kLoop, false, O::TooManyRedirects, "too many redirects (5 redirections exceeded)"},
         {4, kClosed, true, O::CutShort, "cut short (Connection closed at byte 1000)"},
         {4, kBodyNeverCame, false, O::CutShort,
          "cut short (Read error at byte 0/1000 (Connection timed out))"},
         {3, "", true, O::DiskFull, "disk full"},
+        // A write that failed at the file-size bound is the bound's doing;
+        // short of it, the disk's.
+        {3, "", kPageSizeLimit, O::CutShort, "cut short (stopped at 64 MiB)", kPageSizeLimit},
+        {3, "", 1000, O::DiskFull, "disk full", kPageSizeLimit},
         // runProgram's -1 is a wget that never started, which logs nothing,
         // or one ended at the overall bound.
         {kProgramFailed, "", false, O::Failed, "wget could not be started"},
@@ -91,7 +104,7 @@ TEST(JudgeTransfer, WordsAndDetailFromStatusAndLog) {
          "wget failed (2026-12-12 21:32 something odd)"},
     };
     for (const Case& c : cases) {
-        const TransferResult result = judgeTransfer(c.status, c.log, c.received);
+        const TransferResult result = judgeTransfer(c.status, c.log, c.received, c.sizeBound);
         EXPECT_EQ(result.outcome, c.outcome) << c.status << " " << c.log;
         EXPECT_EQ(reasonText(result), c.reason) << c.status << " " << c.log;
     }

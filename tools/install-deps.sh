@@ -4,7 +4,7 @@
 set -e
 PACKAGES="cmake g++ make clang clang-format libclang-rt-14-dev libsdl2-dev libpng-dev libgtest-dev \
 wget ca-certificates xvfb xdotool xclip x11-apps x11-xserver-utils python3 \
-dpkg-dev file desktop-file-utils appstream groff-base man-db \
+dpkg-dev file desktop-file-utils appstream groff-base man-db locales \
 libatk1.0-dev libatk-bridge2.0-dev at-spi2-core dbus dbus-daemon python3-pyatspi"
 missing=""
 for p in $PACKAGES; do
@@ -12,9 +12,16 @@ for p in $PACKAGES; do
         missing="$missing $p"
     fi
 done
-[ -z "$missing" ] && exit 0
-echo "installing:$missing"
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO=sudo
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
+if [ -n "$missing" ]; then
+    echo "installing:$missing"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
+fi
+# A German locale, for the tests that wget's messages are read the same
+# whatever language the reader runs in.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    echo "generating the locale de_DE.UTF-8"
+    $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi

@@ -87,13 +87,18 @@ class LongCheck(unittest.TestCase):
 
 
 class Answering(http.server.BaseHTTPRequestHandler):
-    """A server where /here and /frag (a fragment saved as UTF-8) exist and
-    everything else is not found; it counts the requests for each path."""
+    """A server where /here and /frag (a fragment saved as UTF-8) exist,
+    /asleep never answers (until the test ends) and everything else is not
+    found; it counts the requests for each path."""
     asked = {}
+    ended = threading.Event()
     BODIES = {"/here": b"ok", "/frag": "Nouvelles du caf\u00e9\n".encode()}
 
     def do_HEAD(self):
         Answering.asked[self.path] = Answering.asked.get(self.path, 0) + 1
+        if self.path == "/asleep":
+            Answering.ended.wait(60)
+            return None
         body = self.BODIES.get(self.path)
         self.send_response(200 if body else 404)
         self.send_header("Content-Length", str(len(body or b"")))
@@ -112,6 +117,7 @@ class Answering(http.server.BaseHTTPRequestHandler):
 class RemoteTargets(unittest.TestCase):
     def setUp(self):
         Answering.asked = {}
+        Answering.ended.clear()
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Answering)
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         # Accepts connections and never answers them.
@@ -123,6 +129,7 @@ class RemoteTargets(unittest.TestCase):
         os.mkdir(self.tmp)
 
     def tearDown(self):
+        Answering.ended.set()
         self.server.shutdown()
         self.server.server_close()
         self.silent.close()
@@ -162,7 +169,21 @@ class RemoteTargets(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.dir)), ["page.vek", "tmp"])
         self.assertEqual(os.listdir(self.tmp), [])
 
-    def test_a_server_that_never_answers_is_asked_once(self):
+    def test_one_silent_path_leaves_the_others_of_its_server_asked(self):
+        port = self.server.server_address[1]
+        # Targets are asked in the order of their locations: the silent one
+        # first.
+        silent, gone = ("http://127.0.0.1:%d/%s" % (port, path) for path in ("asleep", "gone"))
+        with open(os.path.join(self.dir, "page.vek"), "w") as f:
+            f.write("_s>%s\n_h>http://127.0.0.1:%d/here\n_g>%s\n|\n" % (silent, port, gone))
+        done, _ = self.check("--remote", "page.vek")
+        self.assertEqual(done.stdout.decode().splitlines(), [
+            'page.vek:1:4: warning: "%s" cannot be had: no answer' % silent,
+            'page.vek:3:4: warning: "%s" cannot be had: not found (404 Not Found)' % gone,
+        ])
+        self.assertEqual(Answering.asked, {"/asleep": 1, "/here": 1, "/gone": 1})
+
+    def test_a_server_that_never_answers_is_asked_within_a_bound(self):
         # Accepts every connection, counts it and keeps it open unanswered.
         accepted = []
 
@@ -188,14 +209,18 @@ class RemoteTargets(unittest.TestCase):
         for line in found:
             host = line.split('"http://127.0.0.1:')[1].split("/")[0]
             reasons.setdefault(host, set()).add(line.split("cannot be had: ")[1])
-        # Every target of each dead server, with the reason its first gave.
+        # Every target of the refused server with the reason its first gave;
+        # the silent one's asked, or not asked once it had long said nothing.
         self.assertEqual(len(found), 1000 + 3 + 1, done.stdout[-300:])
-        self.assertEqual(len(reasons[str(silent)]), 1, reasons)
+        self.assertEqual(reasons[str(silent)], {
+            "no answer", "no answer (its server answered nothing for 15 s, so it was not asked)"})
         self.assertEqual(reasons["1"], {"cannot connect (Connection refused)"})
         self.assertEqual(reasons[str(port)], {"not found (404 Not Found)"})
         self.assertEqual(Answering.asked, {"/here": 1, "/gone": 1})
-        # The silent server was asked once, not 1,000 times, 8 at a time.
-        self.assertEqual(len(accepted), 1)
+        # Asked once alone, then 8 at a time while the bound lasts: a few
+        # rounds, not 1,000 asks.
+        self.assertGreater(len(accepted), 1)
+        self.assertLessEqual(len(accepted), 1 + 8 * 2)
         self.assertLess(took, 30)
 
     def test_a_fragment_is_fetched_and_its_text_checked(self):

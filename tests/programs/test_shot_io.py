@@ -109,12 +109,18 @@ class Output(unittest.TestCase):
         self.assertEqual(done.stderr, b"nuva-shot: cannot write standard output: Broken pipe\n")
 
 
+# 70 MB of page, over the 64 MiB a page may have: a text record, then line
+# breaks.
+BIG_PAGE = (b"$A big page\n" + b"|" * 70000000)[:70000000]
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
-    """/page.vek and /fragment.txt whole, /missing a 404, /cut announces
-    100,000 bytes and closes after a few."""
+    """/page.vek and /fragment.txt whole, /big.vek the big page, /missing a
+    404, /cut announces 100,000 bytes and closes after a few."""
 
     def do_GET(self):
-        bodies = {"/page.vek": b"$A fetched page\n", "/fragment.txt": b"fetched fragment\n"}
+        bodies = {"/page.vek": b"$A fetched page\n", "/fragment.txt": b"fetched fragment\n",
+                  "/big.vek": BIG_PAGE}
         if self.path in bodies:
             self.answer(200, bodies[self.path], len(bodies[self.path]))
         elif self.path == "/cut":
@@ -232,6 +238,18 @@ class UnreadableInput(unittest.TestCase):
                 self.expect_one_warning(lines, "nuva-shot: cannot fetch page %s: " % location, reason)
         _, lines = self.shot("%s/page.vek" % self.remote)
         self.assertEqual(lines, [])
+
+    def test_a_page_over_the_size_bound_is_drawn_cut_there(self):
+        location = "%s/big.vek" % self.remote
+        picture, lines = self.shot(location)
+        # The bound's doing, not the disk's: what arrived is drawn.
+        self.assertEqual(lines, ["nuva-shot: cannot fetch page %s: cut short (stopped at 64 MiB)"
+                                 % location])
+        expected, lines = self.shot("cut.vek", {"cut.vek": BIG_PAGE[:64 << 20].decode()})
+        self.assertEqual(lines, [])
+        # The same page window; the address bars show their locations.
+        pictures.assert_same(picture, expected, region=(0, 0, 494, 383),
+                             label="page-over-the-bound")
 
     def test_without_wget(self):
         location = "%s/page.vek" % self.remote

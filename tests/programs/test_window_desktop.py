@@ -229,6 +229,36 @@ class ClipboardOwnerSilent(winlib.ProgramTest):
             owner.close()
 
 
+class ClipboardOwnerVanishes(winlib.ProgramTest):
+    def test_a_paste_whose_owner_goes_mid_transfer_leaves_the_program_running(self):
+        work = self.workdir(PAGES, ini="home.vek")
+        r = self.start((), work)
+        r.wait_window()
+        r.wait_screen(pictures.matches(winlib.shot(work, ["home.vek"])), what="the home page")
+        # Gone after its first part; and gone after ending the paste's own
+        # connection to the display, whose loss is the paste's alone.
+        for how, location in (([], "second.vek"), (["kill"], "home.vek")):
+            with self.subTest(how=how):
+                owner = subprocess.Popen([winlib.tool("vanishing_owner")] + how,
+                                         env=self.xvfb.env, stdout=subprocess.PIPE)
+                try:
+                    self.assertEqual(owner.stdout.readline(), b"owner\n")
+                    r.click(*ADDRESS_BAR)
+                    r.key(*["BackSpace"] * 20)
+                    r.key("ctrl+v")
+                    owner.wait(timeout=30)
+                    # Typing goes on after it, to another page than the one shown.
+                    r.type_text(location)
+                    r.key("Return")
+                    r.wait_screen(pictures.matches(winlib.shot(work, [location])),
+                                  what="the typed location")
+                    self.assertTrue(r.alive())
+                finally:
+                    if owner.poll() is None:
+                        owner.kill()
+                    owner.wait()
+
+
 class DesktopZoom(winlib.ProgramTest):
     screen = (1280, 1024)
 
