@@ -21,15 +21,10 @@
 #include "document/geometry.h"
 #include "document/renderer.h"
 #include "gfx/font.h"
+#include "net/download_name.h"
 #include "net/transfer.h"
 
 namespace {
-
-// Everything after the last "/", the whole target when it has none.
-std::string lastSegment(const std::string& target) {
-    int length = static_cast<int>(target.size());
-    return rightChars(target, length - findTextLast(target, "/", -1));
-}
 
 // lstat, so that a link counts as taken even when it points nowhere.
 bool isTaken(const std::string& name) {
@@ -127,11 +122,8 @@ std::string saveDownload(const std::string& target, const std::string& name, std
 }  // namespace
 
 std::string downloadName(const std::string& target) {
+    if (!segmentNamesAFile(target)) return {};
     std::string name = lastSegment(target);
-    // A NUL would cut the name short for the file system, so that the checks
-    // below would look at another name than the one written.
-    if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos)
-        return {};
     // "-" alone would make wget write to its standard output.
     if (name[0] == '.' || name == "-") name = "_" + name;
     if (!isTaken(name)) return name;

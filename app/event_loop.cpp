@@ -13,6 +13,7 @@
 #include "app/element_actions.h"
 #include "app/key_actions.h"
 #include "base/file_watch.h"
+#include "base/folders.h"
 #include "base/numbers.h"
 #include "base/timer.h"
 #include "document/drawing.h"
@@ -53,8 +54,10 @@ struct PageFileWatch {
 PageFileWatch fileWatch;
 
 // A remote page, and with it its fragments, is never read again by itself.
+// A local one is watched by the path of the folder NUVA runs in, so that a
+// folder made anew under that path is seen too.
 void followPageFile() {
-    const std::string file = isRemote(page.location) ? "" : page.location;
+    const std::string file = isRemote(page.location) ? "" : byWorkingFolderPath(page.location);
     if (file == fileWatch.watched) return;
     takeWatchedFileChange();  // about the file before
     watchFile(file);
@@ -142,15 +145,20 @@ bool escapeEnds(bool stopped) {
 
 void runEventLoop() {
     fileWatch = PageFileWatch();
+    rememberWorkingFolder();
     forgetFocusRing();
     settleAfterStop();  // start-up's own fetches
     for (;;) {
         // Escape stops the transfers of the pass it is pressed in, and no
         // later ones.
         clearStopRequest();
+        // Whatever the pass reads or writes is in the folder now under
+        // NUVA's path, also after a rebuild of the whole site folder.
+        followWorkingFolder();
         const bool keyWasRead = runPass();
         if (escapeEnds(settleAfterStop())) return;
         followPageFile();
+        followWorkingFolder();
         redrawChangedPage();
         dropFocusOffScreen();
         showFocus();

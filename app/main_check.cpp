@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "app/shared_folder.h"
+#include "base/folders.h"
 #include "base/process.h"
 #include "base/strings.h"
 #include "base/sudden_exit.h"
@@ -36,14 +38,33 @@ struct Progress {
     bool onTerminal = false;
     const char* page = "";
     double started = 0;
-    int shown = -1;  // the percentage on screen, -1 none
+    int shown = -1;           // the percentage on screen, -1 none
+    bool countShown = false;  // a folder's count of pages is on screen
+    double countShownAt = 0;
 };
 Progress progress;
+
+// A folder's pages are counted on the terminal as they are checked, a few
+// times a second, from the first: thousands of small pages take seconds
+// where no one page does.
+void showPageCount(size_t done, size_t total) {
+    const double now = monotonicSeconds();
+    if (progress.countShown && now - progress.countShownAt < 0.1) return;
+    progress.countShownAt = now;
+    progress.countShown = true;
+    std::fprintf(stderr, "\rnuva-check: %zu of %zu pages checked\033[K", done, total);
+}
+
+void clearPageCount() {
+    if (progress.countShown) std::fputs("\r\033[K", stderr);
+    progress.countShown = false;
+}
 
 void showProgress(int64_t done, int64_t total) {
     if (monotonicSeconds() - progress.started < kQuietSeconds || total <= 0) return;
     const int percent = int(done * 100 / total);
     if (percent == progress.shown) return;
+    if (progress.shown < 0) clearPageCount();
     progress.shown = percent;
     std::fprintf(stderr, "\rnuva-check: %s: %d%% laid out", controlsEscaped(progress.page).c_str(),
                  percent);
@@ -82,6 +103,14 @@ struct Arguments {
     bool unreadFolder = false;
 };
 
+// A page file by its name: ".vek" in any case, as a server or an editor on
+// another system may have written it (INDEX.VEK).
+bool isPageName(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".vek";
+}
+
 // Every *.vek file below a folder, in byte order of their names, so that
 // a site gives the same report every time.
 // False when part of the folder could not be read (said on standard error).
@@ -94,7 +123,7 @@ bool addPagesBelow(const std::string& folder, std::vector<std::string>& pages) {
     for (; !failed && walk != end; walk.increment(failed)) {
         const std::filesystem::path& p = walk->path();
         std::error_code notAFile;
-        if (p.extension() == ".vek" && walk->is_regular_file(notAFile)) found.push_back(p.string());
+        if (isPageName(p) && walk->is_regular_file(notAFile)) found.push_back(p.string());
     }
     if (failed)
         std::fprintf(stderr, "nuva-check: %s: %s\n", controlsEscaped(folder).c_str(),
@@ -104,29 +133,59 @@ bool addPagesBelow(const std::string& folder, std::vector<std::string>& pages) {
     return !failed;
 }
 
-bool parseArguments(int argc, char** argv, Arguments& args) {
+std::string quotedArgument(const char* text) { return "\"" + controlsEscaped(text) + "\""; }
+
+// The option at argv[i] into `args`, moving i past its value; "" when it is
+// understood, else what is wrong, naming the option and what it takes.
+std::string parseOption(int argc, char** argv, int& i, Arguments& args) {
+    const std::string option = argv[i];
+    if (option == "--fresh-passes") {
+        args.options.mode = CheckMode::FreshPasses;
+        return "";
+    }
+    if (option == "--remote") {
+        args.remote = true;
+        return "";
+    }
+    if (option != "--root" && option != "--published-at")
+        return "unknown option " + quotedArgument(argv[i]);
+    const std::string takes = option == "--root"
+                                  ? " takes the folder NUVA will run in (the one that holds SYS/)"
+                                  : " takes the http:// location the site will be served from";
+    if (i + 1 >= argc || argv[i + 1][0] == '\0') return option + takes + ", and none is given";
+    const char* value = argv[++i];
+    if (option == "--root") {
+        std::error_code failed;
+        if (!std::filesystem::exists(value, failed))
+            return option + takes + "; " + quotedArgument(value) + " does not exist";
+        if (!std::filesystem::is_directory(value, failed))
+            return option + takes + "; " + quotedArgument(value) + " is not a folder";
+        args.options.root = value;
+        args.rootGiven = true;
+        return "";
+    }
+    if (!isRemote(value) || value[7] == '\0')
+        return option + takes + " (starting with \"http://\" in lower case, and a server), not " +
+               quotedArgument(value);
+    args.options.publishedAt = value;
+    if (args.options.publishedAt.back() != '/') args.options.publishedAt += '/';
+    return "";
+}
+
+std::string parseArguments(int argc, char** argv, Arguments& args) {
     int i = 1;
     for (; i < argc && argv[i][0] == '-'; ++i) {
-        const std::string option = argv[i];
-        if (option == "--fresh-passes") {
-            args.options.mode = CheckMode::FreshPasses;
-        } else if (option == "--remote") {
-            args.remote = true;
-        } else if (option == "--root" && i + 1 < argc && argv[i + 1][0] != '\0') {
-            args.options.root = argv[++i];
-            args.rootGiven = true;
-        } else if (option == "--published-at" && i + 1 < argc && isRemote(argv[i + 1]) &&
-                   argv[i + 1][7] != '\0') {
-            args.options.publishedAt = argv[++i];
-            if (args.options.publishedAt.back() != '/') args.options.publishedAt += '/';
-        } else {
-            return false;
-        }
+        const std::string problem = parseOption(argc, argv, i, args);
+        if (!problem.empty()) return problem;
     }
     // A page whose name begins with "-" is given as ./-name.
-    if (i == argc) return false;
+    if (i == argc) return "no page, folder or http:// location to check is given";
     for (; i < argc; ++i) {
-        if (argv[i][0] == '-' || argv[i][0] == '\0') return false;
+        if (argv[i][0] == '\0') return "a page's name is empty";
+        if (argv[i][0] == '-')
+            return "options come before the pages: " + quotedArgument(argv[i]) +
+                   " follows a page (a page whose name begins with \"-\" is given as ./" +
+                   controlsEscaped(argv[i]) + ")";
         std::error_code failed;
         if (isRemote(argv[i])) {
             args.pages.push_back(argv[i]);
@@ -137,7 +196,7 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
             args.pages.push_back(argv[i]);
         }
     }
-    return true;
+    return "";
 }
 
 // The remote targets of every page, each asked for once, as findings on
@@ -183,7 +242,7 @@ bool optionsFor(const Arguments& args, const std::string& name, CheckOptions& op
     static std::set<std::string> told;
     std::error_code failed;
     const std::filesystem::path here = std::filesystem::current_path(failed);
-    const std::string root = siteRootOf(name);
+    const std::string root = nuvaFolderOf(name);
     if (root.empty() || failed || std::filesystem::path(root) == here) {
         options.root.clear();
         return true;
@@ -208,10 +267,12 @@ int main(int argc, char** argv) {
     // their temporary folders.
     exitSuddenlyOnSignals();
     Arguments args;
-    if (!parseArguments(argc, argv, args)) {
-        std::fputs(kUsage, stderr);
+    const std::string problem = parseArguments(argc, argv, args);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "nuva-check: %s\n%s", problem.c_str(), kUsage);
         return 2;
     }
+    args.options.fetchFragments = args.remote;
     removeLeftovers();
     progress.onTerminal = ::isatty(STDERR_FILENO) == 1;
     if (progress.onTerminal) args.options.progress = showProgress;
@@ -222,11 +283,13 @@ int main(int argc, char** argv) {
         const std::string& name = args.pages[i];
         std::string error, file;
         CheckOptions options;
+        if (progress.onTerminal && args.folderGiven) showPageCount(i, args.pages.size());
         startProgress(name.c_str());
         const bool checked =
             optionsFor(args, name, options, file, error) &&
             checkPage(file, options, findingsOf[i], error, args.remote ? &remote[i] : nullptr);
         endProgress();
+        if (!checked || (!args.remote && !findingsOf[i].empty())) clearPageCount();
         if (!checked) {
             std::fprintf(stderr, "nuva-check: %s: %s\n", controlsEscaped(name).c_str(),
                          controlsEscaped(error).c_str());
@@ -235,6 +298,7 @@ int main(int argc, char** argv) {
         // Without remote targets to wait for, each page is told at once.
         if (!args.remote) printFindings(name, findingsOf[i]);
     }
+    clearPageCount();
     if (args.remote) {
         if (!addRemoteFindings(remote, findingsOf)) status = 1;
         for (size_t i = 0; i < args.pages.size(); ++i) printFindings(args.pages[i], findingsOf[i]);

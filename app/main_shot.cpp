@@ -16,6 +16,7 @@
 #include "app/shot_options.h"
 #include "app/shot_scroll.h"
 #include "app/shot_warnings.h"
+#include "app/start_location.h"
 #include "app/text_view.h"
 #include "app/user_folder.h"
 #include "app/window_layout.h"
@@ -40,6 +41,28 @@ void reportNoFont() {
     std::fprintf(stderr, "%s\n", message.c_str());
 }
 
+// nuva-shot draws from the NUVA folder a page belongs to, as nuva runs
+// there for it (see placeOfStartPage), or from the one above the folder it
+// was started in: its font is there, and the page's locations are read from
+// there. The output keeps the name it was given from the start folder.
+bool enterNuvaFolder(ShotOptions& options) {
+    const StartPlace place = placeOfStartPage(options.location);
+    std::string folder = place.folder;
+    if (folder.empty() && !holdsSysFolder("")) folder = nuvaFolderOf("./page");
+    if (folder.empty()) return true;
+    std::error_code failed;
+    if (options.output != "-")
+        options.output = std::filesystem::absolute(options.output, failed).string();
+    if (!failed) std::filesystem::current_path(folder, failed);
+    if (failed) {
+        std::fprintf(stderr, "nuva-shot: cannot use %s: %s\n", folder.c_str(),
+                     failed.message().c_str());
+        return false;
+    }
+    if (!place.folder.empty()) options.location = place.location;
+    return true;
+}
+
 bool writeText(const std::string& output, const std::string& text, std::string& error) {
     const auto write = [&](int fd, std::string& message) {
         if (writeAllTo(fd, text)) return true;
@@ -55,10 +78,11 @@ bool writeText(const std::string& output, const std::string& text, std::string& 
 
 bool writeResult(const ShotOptions& options, std::string& error) {
     const int zoom = std::max(options.zoom, 1);
-    const bool written = options.text ? writeText(options.output, pageTextView(), error)
-                         : options.output == "-"
-                             ? writeSurfacePngTo(STDOUT_FILENO, "standard output", error, zoom)
-                             : writeSurfacePng(options.output, error, zoom);
+    const bool written =
+        options.text
+            ? writeText(options.output, options.whole ? wholePageTextView() : pageTextView(), error)
+        : options.output == "-" ? writeSurfacePngTo(STDOUT_FILENO, "standard output", error, zoom)
+                                : writeSurfacePng(options.output, error, zoom);
     if (!written && options.output == "-" && standardStreamWasClosed(STDOUT_FILENO))
         error = "cannot write standard output: it is closed";
     return written;
@@ -78,6 +102,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "nuva-shot: %s\n%s", problem.c_str(), kShotUsage);
         return 2;
     }
+    if (!enterNuvaFolder(options)) return 1;
     removeLeftovers();
     useHeadless();
     if (options.text) keepGlyphRecord();

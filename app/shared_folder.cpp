@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "actions/download_link.h"
 #include "base/strings.h"
@@ -20,16 +22,30 @@ const char kSetFolder[] = "SYS";
 
 std::string lockFile(int set) { return "SYS/VEKT" + decimalText(set) + ".LCK"; }
 
+// Whether the lock on `fd` is on the file that `set`'s name still names: its
+// holder removes the file before it lets the lock go, so a lock won on a
+// file opened before that is a lock on nothing.
+bool lockStands(int fd, int set) {
+    struct stat held, named;
+    return ::fstat(fd, &held) == 0 && ::stat(lockFile(set).c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 // The lock of `set`, or -1 when another holds it; -2 when it cannot be
-// made. Lock files are never removed: one removed while another browser
-// waits to lock it would let two browsers hold the same set.
+// made (without `create`: when there is no lock file).
 int lockSet(int set, bool create) {
-    const int fd = ::open(lockFile(set).c_str(),
-                          O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0666);
-    if (fd < 0) return -2;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
-    ::close(fd);
-    return -1;
+    for (;;) {
+        const int fd = ::open(lockFile(set).c_str(),
+                              O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0666);
+        if (fd < 0) return -2;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        if (lockStands(fd, set)) return fd;
+        // Its holder ended meanwhile and removed the file: open it again.
+        ::close(fd);
+    }
 }
 
 void removeSetFiles(int set) {
@@ -39,13 +55,13 @@ void removeSetFiles(int set) {
 
 int ownSet = -1;
 int ownLock = -1;
-int suddenEntries[kLastFetchFile + 1] = {-1, -1, -1, -1, -1};
+int suddenEntries[kLastFetchFile + 2] = {-1, -1, -1, -1, -1, -1};
 
 void releaseFetchFiles() {
     for (int& entry : suddenEntries) forgetOnSuddenExit(entry), entry = -1;
     // The first set's files stay, as a lone browser's always have.
     if (ownSet > 0) removeSetFiles(ownSet);
-    if (ownLock >= 0) ::close(ownLock);
+    if (ownLock >= 0) releaseFetchSet(ownSet, ownLock);
     ownSet = ownLock = -1;
 }
 }  // namespace
@@ -65,14 +81,23 @@ int takeFetchSet(int& lockFd) {
 }
 
 void removeFreeFetchSets(int own) {
-    for (int set = 1; set < kMostSets; ++set) {
+    // A browser that was killed left its lock file, and its set's files.
+    for (int set = 0; set < kMostSets; ++set) {
         if (set == own) continue;
         const int fd = lockSet(set, false);
-        if (fd == -2) return;  // sets are taken lowest first: none beyond
         if (fd < 0) continue;
-        removeSetFiles(set);
-        ::close(fd);
+        if (set > 0) removeSetFiles(set);
+        releaseFetchSet(set, fd);
     }
+}
+
+// The lock file is removed while still locked, so that whoever opened it
+// meanwhile finds the lock it wins stands for nothing; and only when the
+// name still names it: the folder may have been made anew meanwhile, with
+// another browser's lock under that name.
+void releaseFetchSet(int set, int lockFd) {
+    if (lockStands(lockFd, set)) ::unlink(lockFile(set).c_str());
+    ::close(lockFd);
 }
 
 void removeLeftovers() { removeUnheld(kPartPrefix); }
@@ -85,6 +110,7 @@ void claimFetchFiles() {
         // The first set's files stay, as at exit.
         for (int number = 0; ownSet > 0 && number <= kLastFetchFile; ++number)
             suddenEntries[number] = removeOnSuddenExit(fetchFileName(kSetFolder, ownSet, number));
+        suddenEntries[kLastFetchFile + 1] = removeOnSuddenExit(lockFile(ownSet));
         useFetchFiles(kSetFolder, ownSet);
     } else if (!privateFolder().empty()) {
         useFetchFiles(privateFolder(), 0);
@@ -92,8 +118,14 @@ void claimFetchFiles() {
 }
 
 void claimPrivateFetchFiles() {
-    if (privateFolder().empty())
-        claimFetchFiles();
-    else
-        useFetchFiles(privateFolder(), 0);
+    if (privateFolder().empty()) return claimFetchFiles();
+    useFetchFiles(privateFolder(), 0);
+    // An include without a location shows the slot file an earlier fetch
+    // left, which for a window here is the first set's in SYS/: copied,
+    // so that the picture is the window's and SYS/ is never written.
+    for (int number = 1; number <= kLastFetchFile; ++number) {
+        std::error_code absent;
+        std::filesystem::copy_file(fetchFileName(kSetFolder, 0, number),
+                                   fetchFileName(privateFolder(), 0, number), absent);
+    }
 }

@@ -4,7 +4,8 @@
 // page. Who holds which set is a lock on one file a set, which the system
 // drops when its holder ends however it ends, so a set left behind by a
 // browser that was killed is found free, and its files removed, by a later
-// start.
+// start. A browser that ends removes its lock file, so that nothing of it
+// stays in the author's folder but the first set's fetched files.
 #pragma once
 #include <string>
 
@@ -13,8 +14,10 @@
 // made there (no SYS/, or one that cannot be written) or all are held.
 int takeFetchSet(int& lockFd);
 // Removes the files of every numbered set that no running browser holds,
-// but `own`'s.
+// but `own`'s, and the lock files they left.
 void removeFreeFetchSets(int own);
+// Lets a set taken with takeFetchSet go, removing its lock file.
+void releaseFetchSet(int set, int lockFd);
 
 // Removes what programs that no longer run left in the working directory
 // and the temporary folder: hidden parts of downloads, private folders.
@@ -27,6 +30,7 @@ void removeLeftovers();
 void claimFetchFiles();
 // For a program that draws a page and ends (nuva-shot): its fetch files in
 // its private folder, so that it leaves nothing of its own in SYS/ (the
-// folder an author publishes from); a set in SYS/ only when no private
-// folder can be made.
+// folder an author publishes from), starting with copies of the fragment
+// slot files a browser here left in SYS/, which a window would read; a set
+// in SYS/ only when no private folder can be made.
 void claimPrivateFetchFiles();

@@ -6,7 +6,7 @@
 
 const char kShotUsage[] =
     "usage: nuva-shot [-S] [--zoom K] [--scroll ROWS | --jump ROWS] LOCATION OUT.png\n"
-    "       nuva-shot --text [-S] [--scroll ROWS | --jump ROWS] LOCATION OUT.txt\n";
+    "       nuva-shot --text [-S] [--scroll ROWS | --jump ROWS | --whole] LOCATION OUT.txt\n";
 
 namespace {
 
@@ -31,6 +31,10 @@ std::string parseOption(int argc, char** argv, int& i, ShotOptions& options) {
     }
     if (arg == "--text") {
         options.text = true;
+        return "";
+    }
+    if (arg == "--whole") {
+        options.whole = true;
         return "";
     }
     const bool rows = arg == "--scroll" || arg == "--jump";
@@ -62,6 +66,10 @@ std::string parseShotOptions(int argc, char** argv, ShotOptions& options) {
     }
     if (options.text && options.zoom != 0)
         return "--zoom draws a larger picture: a text view has none";
+    if (options.whole && !options.text)
+        return "--whole is a text of the whole page: give --text too";
+    if (options.whole && options.mode != ShotOptions::Top)
+        return "--whole is every row from the top: give no --scroll or --jump with it";
     const char* what = options.text ? "OUT.txt" : "OUT.png";
     if (argc - i < 2)
         return std::string("LOCATION and ") + what + " must follow the options" +

@@ -4,7 +4,8 @@
 
 struct ShotOptions {
     bool large = false;
-    bool text = false;  // the text view instead of the picture
+    bool text = false;   // the text view instead of the picture
+    bool whole = false;  // that text for the whole page, not the window
     enum { Top, Scroll, Jump } mode = Top;
     long rows = 0;
     int zoom = 0;  // 0 until --zoom is given

@@ -61,21 +61,12 @@ std::string locationFromDesktop(const std::string& location) {
     return percentDecoded(rest);
 }
 
-bool holdsSysFolder(const std::string& folder) {
-    struct stat sys;
-    const std::string path = folder.empty() ? "SYS" : folder + "/SYS";
-    return ::stat(path.c_str(), &sys) == 0 && S_ISDIR(sys.st_mode);
-}
-
 StartPlace placeOfStartPage(const std::string& location) {
     if (location.empty() || isRemote(location)) return {"", location};
     std::error_code ec;
     const fs::path page = fs::absolute(location, ec).lexically_normal();
     if (ec) return {"", location};
-    for (fs::path folder = page.parent_path(); !folder.empty(); folder = folder.parent_path()) {
-        if (holdsSysFolder(folder.string()))
-            return {folder.string(), page.lexically_relative(folder).string()};
-        if (folder == folder.root_path()) break;
-    }
+    const std::string folder = nuvaFolderOf(page.string());
+    if (!folder.empty()) return {folder, page.lexically_relative(folder).string()};
     return {"", holdsSysFolder("") ? location : page.string()};
 }

@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "base/folders.h"
+
 struct StartRequest {
     bool version = false;  // the whole command line is -ver, in any case
     bool large = false;    // -S, in any case, before the location
@@ -25,7 +27,3 @@ struct StartPlace {
     std::string folder, location;
 };
 StartPlace placeOfStartPage(const std::string& location);
-
-// Whether `folder` holds a SYS folder (a link to one counts), which makes it
-// a NUVA folder.
-bool holdsSysFolder(const std::string& folder);

@@ -1,9 +1,11 @@
 #include "app/text_view.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "actions/forms.h"
 #include "app/shot_scroll.h"
+#include "base/strings.h"
 #include "document/geometry.h"
 #include "document/page_state.h"
 #include "document/pass_layout.h"
@@ -25,13 +27,14 @@ struct Shown {
 
 std::vector<Shown> shown;
 char recordTag = 0;
+int32_t rowOffset = 0;  // page rows above the window, for a whole page's text
 
 void noteShown(const PassEvent& e) {
     if (e.note == PassNote::LineRead) recordTag = e.part.empty() ? 0 : e.part[0];
     const bool element =
         e.note == PassNote::Link || e.note == PassNote::Field || e.note == PassNote::Submit;
     if (!element || !e.layout.drawing) return;
-    shown.push_back({e.note, e.layout.row + 1, e.layout.cursorX / kCellWidth + 1,
+    shown.push_back({e.note, rowOffset + e.layout.row + 1, e.layout.cursorX / kCellWidth + 1,
                      std::string(e.part), std::string(e.target), e.entry, e.form, recordTag});
 }
 
@@ -61,11 +64,16 @@ std::string place(const Shown& s) {
 
 std::string quoted(const std::string& bytes) { return "\"" + utf8FromCp437(bytes) + "\""; }
 
+// A target as the page writes it (it is never drawn): a file name or a
+// location in UTF-8 stays readable, and a diff of the text shows the change
+// an author made; only control characters and broken bytes are escaped.
+std::string target(const std::string& bytes) { return "\"" + controlsEscaped(bytes) + "\""; }
+
 std::string linkList(char tag, const char* heading) {
     std::string list;
     for (const Shown& s : shown) {
         if (s.note != PassNote::Link || s.tag != tag) continue;
-        list += "  " + place(s) + quoted(s.part) + " -> " + quoted(s.target);
+        list += "  " + place(s) + quoted(s.part) + " -> " + target(s.target);
         if (s.entry == 0) list += " (not clickable: 50 links are on screen before it)";
         list += "\n";
     }
@@ -76,7 +84,7 @@ std::string formElement(const Shown& s) {
     if (s.note == PassNote::Submit) {
         const std::string sent =
             s.form == 0 ? "(in no form: does nothing)"
-                        : "-> " + quoted(submissionLocation(s.form) + page.forms[s.form].suffix);
+                        : "-> " + target(submissionLocation(s.form) + page.forms[s.form].suffix);
         return "    " + place(s) + "Submit " + sent + "\n";
     }
     std::string field = "    " + place(s) + "field " + quoted(s.part);
@@ -96,10 +104,16 @@ std::string formList() {
         if (elements.empty()) continue;
         list += f == 0
                     ? "  in no form:\n"
-                    : "  form " + std::to_string(f) + " -> " + quoted(page.forms[f].action) + "\n";
+                    : "  form " + std::to_string(f) + " -> " + target(page.forms[f].action) + "\n";
         list += elements;
     }
     return list.empty() ? "" : "forms:\n" + list;
+}
+
+std::string listsText() {
+    const std::string lists =
+        linkList('_', "links:") + linkList('^', "download links:") + formList();
+    return lists.empty() ? "" : "\n" + lists;
 }
 
 }  // namespace
@@ -107,9 +121,36 @@ std::string formList() {
 std::string pageTextView() {
     std::string text;
     for (int row = 0; row < kWindowRows; ++row) text += windowRow(row) + "\n";
+    rowOffset = 0;
     collectShown();
-    const std::string lists =
-        linkList('_', "links:") + linkList('^', "download links:") + formList();
-    if (!lists.empty()) text += "\n" + lists;
-    return text;
+    return text + listsText();
+}
+
+std::string wholePageTextView() {
+    std::vector<std::string> rows;
+    std::vector<Shown> all;
+    // Each window as the Down key draws it, from the top; a row seen in two
+    // windows is the same row of the page.
+    for (int32_t position = 0;; position += kScrollStep) {
+        page.scrollRow = position;
+        renderPage();
+        rows.resize(size_t(position));
+        for (int row = 0; row < kWindowRows; ++row) rows.push_back(windowRow(row));
+        rowOffset = position;
+        collectShown();
+        for (const Shown& s : shown) {
+            const bool seen = std::any_of(all.begin(), all.end(), [&](const Shown& a) {
+                return a.row == s.row && a.column == s.column && a.note == s.note;
+            });
+            if (!seen) all.push_back(s);
+        }
+        if (page.atEnd == 1) break;
+    }
+    rowOffset = 0;
+    // Below the page's end the last window is cleared: no rows of the page.
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    std::string text;
+    for (const std::string& row : rows) text += row + "\n";
+    shown = std::move(all);
+    return text + listsText();
 }

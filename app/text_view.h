@@ -7,3 +7,8 @@
 #include <string>
 
 std::string pageTextView();
+// The same for the whole page, every row the Down key reaches (the rows of
+// each window the reader scrolls to, as drawn there), from the top, without
+// the empty rows below its end; the lists name each element once, at its
+// row of the page. Leaves the page drawn at its last window.
+std::string wholePageTextView();

@@ -60,9 +60,6 @@ std::string repeatChar(int n, int32_t code) {
                        static_cast<char>(static_cast<uint32_t>(code) & 255u));
 }
 
-namespace {
-// The length of the UTF-8 character starting at s[i] when it is whole,
-// shortest-form and no control character; 0 otherwise.
 size_t printableCharacterAt(const std::string& s, size_t i) {
     const unsigned char lead = static_cast<unsigned char>(s[i]);
     if (lead < 0x80) return lead >= 0x20 && lead != 0x7F ? 1 : 0;
@@ -82,7 +79,6 @@ size_t printableCharacterAt(const std::string& s, size_t i) {
         code >= least[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
     return valid && code >= 0xA0 ? length : 0;
 }
-}  // namespace
 
 std::string controlsEscaped(const std::string& s) {
     static const char kHex[] = "0123456789ABCDEF";

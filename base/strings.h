@@ -19,3 +19,6 @@ std::string repeatChar(int n, int32_t code);
 // character written as \xNN, so that no name or text can move the cursor,
 // recolour or retitle the terminal; letters of any script are kept.
 std::string controlsEscaped(const std::string& s);
+// The length of the UTF-8 character at s[i] when it is whole, shortest-form
+// and no control character (so one that controlsEscaped keeps); 0 otherwise.
+size_t printableCharacterAt(const std::string& s, size_t i);

@@ -56,6 +56,7 @@ struct LayoutsPass {
     std::string_view lineText;
     int64_t fieldLine[kFormCount + 1][kFieldsPerForm + 1] = {};
     int64_t submitLine[kFormCount + 1] = {};
+    int32_t recordStartX = 0;
 };
 LayoutsPass layoutsPass;
 
@@ -63,6 +64,7 @@ void positionStarts(int32_t position) {
     CheckRun& run = *current;
     layoutsPass.line = run.line;
     layoutsPass.lineText = run.lineText;
+    layoutsPass.recordStartX = run.recordStartX;
     std::copy(&run.fieldLine[0][0], &run.fieldLine[0][0] + sizeof run.fieldLine / sizeof(int64_t),
               &layoutsPass.fieldLine[0][0]);
     std::copy(run.submitLine, run.submitLine + kFormCount + 1, layoutsPass.submitLine);
@@ -74,6 +76,7 @@ bool positionEnds(int32_t, int64_t bytesLaidOut) {
     finishPassNotes(run);
     run.line = layoutsPass.line;
     run.lineText = layoutsPass.lineText;
+    run.recordStartX = layoutsPass.recordStartX;
     std::copy(&layoutsPass.fieldLine[0][0],
               &layoutsPass.fieldLine[0][0] + sizeof run.fieldLine / sizeof(int64_t),
               &run.fieldLine[0][0]);
@@ -194,7 +197,7 @@ bool checkPage(const std::string& path, const CheckOptions& checkOptions,
     run.remote = remote;
     run.publishedAt = checkOptions.publishedAt;
     run.served = checkOptions.served;
-    if (!scanBytes(file, run, error)) return false;
+    if (!scanBytes(file, run, error) || !scanEmptyLines(file, run, error)) return false;
     // One private folder serves every page of a run: making and removing
     // one a page costs more than a small page's whole check on a busy disk.
     // It goes when the program ends.
@@ -211,7 +214,11 @@ bool checkPage(const std::string& path, const CheckOptions& checkOptions,
     page.location = file;
     current = &run;
     options = &checkOptions;
-    setTransferFunction(checkOptions.transfer ? checkOptions.transfer : emptyTransfer);
+    // Fragments are fetched as the browser fetches them only when asked to
+    // (nuva-check --remote), so that what their first line shows is checked.
+    setTransferFunction(checkOptions.transfer         ? checkOptions.transfer
+                        : checkOptions.fetchFragments ? nullptr
+                                                      : emptyTransfer);
     if (checkOptions.mode == CheckMode::OneLayout) {
         checkOneLayout();
     } else {
@@ -222,6 +229,7 @@ bool checkPage(const std::string& path, const CheckOptions& checkOptions,
     options = nullptr;
 
     finishPageNotes(run);
+    countColumnsInCharacters(file, run.findings, remote);
     sortFindings(run.findings);
     findings = std::move(run.findings);
     return true;

@@ -13,7 +13,7 @@
 
 struct Finding {
     int64_t line = 0;    // of the record that causes it, counted from 1
-    int64_t column = 1;  // the byte of that line where it shows, counted from 1
+    int64_t column = 1;  // the character of that line where it shows, counted from 1
     int kind = 0;        // orders findings on the same line; one of each a line
     std::string message;
 };
@@ -53,10 +53,13 @@ struct CheckOptions {
     // checker's own, which fetches nothing. A test may fill the fragment
     // files as wget would.
     TransferFunction transfer = nullptr;
+    // Fragments fetched with wget, as the browser fetches them, instead of
+    // read as empty: what they show is then checked too.
+    bool fetchFragments = false;
 };
 
-// Each remote (http://) target of a page, with the places (line, column)
-// that name it.
+// Each remote (http://) target of a page, with the places (line, column in
+// characters) that name it.
 using RemoteTargets = std::map<std::string, std::set<std::pair<int64_t, int64_t>>>;
 
 // Checks one local page file, in file and line order. Never fetches and never
@@ -67,9 +70,6 @@ using RemoteTargets = std::map<std::string, std::set<std::pair<int64_t, int64_t>
 bool checkPage(const std::string& path, const CheckOptions& options, std::vector<Finding>& findings,
                std::string& error, RemoteTargets* remote = nullptr);
 
-// The folder the browser will run in for a page: the nearest one above it
-// that holds SYS/, "" when none does.
-std::string siteRootOf(const std::string& pagePath);
 // An http:// location up to and with its last "/" before any query.
 std::string folderOfLocation(const std::string& location);
 // Fetches a served page as the browser fetches a page, under the same

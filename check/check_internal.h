@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -20,20 +21,27 @@ enum FindingKind {
     kLoneReturn,
     kNulByte,
     kHighBytes,
+    kTabInText,
+    kEmptyLineInText,
+    kBreakPayload,
     kNotANumber,
     kNotWhole,
     kColourRange,
     kCodeRange,
     kNoLabel,
     kNoTarget,
+    kLabelRowAbove,
     kDeadLink,
     kRefreshSeconds,
     kRefreshTarget,
     kRefreshBelow,
+    kRefreshLoop,
     kFormDropped,
     kFormNoAction,
     kTargetMissing,
+    kDownloadNoName,
     kNotPublished,
+    kPreviewAddress,
     kRemoteFailed,
     kFieldUnregistered,
     kFieldNoName,
@@ -46,6 +54,7 @@ enum FindingKind {
     kIncludeDropped,
     kIncludeEmpty,
     kIncludeLocal,
+    kFragmentHighBytes,
     kCutShort,
 };
 
@@ -66,6 +75,10 @@ struct CheckRun {
     std::map<int64_t, int> fieldForm;  // registered field line -> its form
     std::set<int> formsWithSubmit;
     int64_t firstWindowLines = -1;  // lines the pass at scroll row 0 read
+    int32_t recordStartX = 0;       // the cursor when the record being carried out began
+    // Findings of a kind that may come more than once a line, at different columns.
+    std::set<std::tuple<int64_t, int, int64_t>> reportedAt;
+    std::set<int64_t> refreshesFollowed;  // refresh lines whose chain has been followed
 
     // Where targets are looked for: the folder the browser will run in, and
     // the page's own; both absolute.
@@ -96,6 +109,13 @@ void takeNote(CheckRun& run, const PassEvent& event);
 void finishPassNotes(CheckRun& run);
 // After every pass: what only all passes together can tell.
 void finishPageNotes(CheckRun& run);
+// The length of the well-formed UTF-8 sequence of two or more bytes at
+// `at`, 0 when there is none; its code point in `code`.
+size_t utf8SequenceAt(std::string_view s, size_t at, uint32_t& code);
+// What of a text, link or download link record is drawn: the text, or the
+// label before the first '>' (none without one: the whole payload is then
+// the target); empty for other records.
+std::string_view drawnPart(std::string_view line);
 // Text and labels saved as UTF-8 (a line as it is read).
 void highBytes(CheckRun& run, std::string_view line);
 // A link or download link label wider than the window (its note).
@@ -104,6 +124,46 @@ void labelPastEdge(CheckRun& run, const PassEvent& e);
 void frameOverRowAbove(CheckRun& run, const PassEvent& e);
 // `column`: the byte of the line where the finding shows, counted from 1.
 void report(CheckRun& run, int64_t line, FindingKind kind, std::string message, int64_t column = 1);
+// The same for a kind that may be found at several columns of one line.
+void reportAt(CheckRun& run, int64_t line, FindingKind kind, std::string message, int64_t column);
+
+// Mistakes of layout that only the record's own bytes show, on every line
+// read: a tab in what is drawn, a line break with stray characters.
+void strayCharacters(CheckRun& run, std::string_view line);
+// A link or download link label of a whole row at the start of a row (its note).
+void labelOfWholeRow(CheckRun& run, const PassEvent& e);
+// A download link whose target gives no name to save under.
+void downloadWithoutName(CheckRun& run, std::string_view target);
+// A refresh that sends the reader round: to the page itself at once, or
+// through other pages back to it.
+void refreshLoop(CheckRun& run, std::string_view seconds, std::string_view target);
+// What a fetched fragment's first line, shown as text, holds that the
+// font cannot show (the include's note).
+void fragmentText(CheckRun& run, std::string_view location, int slot);
+// Text records parted by empty lines, which the browser runs together:
+// read from the page's lines once, before the passes.
+bool scanEmptyLines(const std::string& path, CheckRun& run, std::string& error);
+// Why `path` (as written in a page, from `base`) cannot be opened, to end
+// a finding: it is a folder, or a name whose case differs; "" for a file
+// that is plainly not there.
+std::string whyMissing(const std::string& base, const std::string& path);
+// `what` (whose target, and the target) when `target` names no file the
+// browser can open from the root, saying why and what may have been meant;
+// "" when it names one.
+std::string missingFileProblem(const CheckRun& run, const std::string& what,
+                               const std::string& target);
+// The path of the site's file that the server publishing it serves for an
+// http:// target under `publishedAt` (without a query); "" for any other.
+std::string publishedPath(const CheckRun& run, const std::string& target);
+// Whether an http:// location names this machine: a preview's address.
+bool isLoopback(const std::string& location);
+// The local file a target is read from, or served from when the site is
+// published; "" when it is remote or names no file the checker can find.
+std::string localFileOf(const CheckRun& run, const std::string& target);
+// Columns as an editor counts them: characters (UTF-8 ones whole, each
+// other byte one), not bytes; for every finding and remote place of a page.
+void countColumnsInCharacters(const std::string& path, std::vector<Finding>& findings,
+                              RemoteTargets* remote);
 // The column of a part of the record being carried out (a view into it), 1
 // for anything else.
 int64_t columnOf(const CheckRun& run, std::string_view part);

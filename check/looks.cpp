@@ -1,20 +1,22 @@
 // What the reader sees that the page's author did not mean: text an editor
-// saved as UTF-8, a label cut off at the window's edge, a field's frame
-// under the text above it.
+// saved as UTF-8 (in the page or in a fetched fragment), a label cut off at
+// the window's edge, a field's frame under the text above it.
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "check/check_internal.h"
+#include "document/fetch_files.h"
 #include "document/geometry.h"
 #include "document/pass_layout.h"
 #include "gfx/cp437.h"
 #include "gfx/surface.h"
 
-namespace {
-
-// The length of the well-formed UTF-8 sequence of two or more bytes at
-// `at`, 0 when there is none; its code point in `code`.
-size_t utf8Sequence(std::string_view s, size_t at, uint32_t& code) {
+// A UTF-8 sequence of two or more bytes: what an editor saves for a
+// character beyond ASCII.
+size_t utf8SequenceAt(std::string_view s, size_t at, uint32_t& code) {
     const unsigned char lead = static_cast<unsigned char>(s[at]);
     const size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
                           : lead >= 0xE0 && lead <= 0xEF ? 3
@@ -31,6 +33,8 @@ size_t utf8Sequence(std::string_view s, size_t at, uint32_t& code) {
     if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
     return length;
 }
+
+namespace {
 
 std::string hexBytes(std::string_view bytes) {
     std::string out;
@@ -52,29 +56,79 @@ std::string named(std::string_view bytes, uint32_t code) {
 
 }  // namespace
 
-void highBytes(CheckRun& run, std::string_view line) {
-    if (line.empty() || (line[0] != '$' && line[0] != '_' && line[0] != '^')) return;
-    // A link's target is wget's business; only its label is drawn.
-    const std::string_view shown =
-        line[0] == '$' ? line.substr(1) : line.substr(1, line.find('>') - 1);
+namespace {
+
+// A character saved as UTF-8 in what the reader sees, where it first shows.
+struct Utf8Character {
+    size_t at;  // byte offset of its first place
+    std::string_view bytes;
+    uint32_t code;
+    int times;
+};
+
+// Each different character saved as UTF-8 in `shown`, in order of first place.
+std::vector<Utf8Character> utf8Characters(std::string_view shown) {
+    std::vector<Utf8Character> found;
     for (size_t i = 0; i < shown.size(); ++i) {
         uint32_t code = 0;
-        const size_t length = utf8Sequence(shown, i, code);
+        const size_t length = utf8SequenceAt(shown, i, code);
         if (length == 0) continue;
         const std::string_view bytes = shown.substr(i, length);
-        const unsigned char own = cp437FromUnicode(code);
-        const std::string fix =
-            own ? "save the page as code page 437, where it is byte " + std::to_string(own) +
-                      ", or write it as a character record ('c" + std::to_string(own) + "')"
-                : "code page 437 has no such character";
-        report(run, run.line, kHighBytes,
-               named(bytes, code) + " is saved as UTF-8, bytes " + hexBytes(bytes) +
-                   ", and the browser's font is code page 437, one byte a character: the "
-                   "reader sees \"" +
-                   utf8FromCp437(std::string(bytes)) + "\"; " + fix,
-               columnOf(run, line) + 1 + int64_t(i));
-        return;
+        auto same = std::find_if(found.begin(), found.end(),
+                                 [&](const Utf8Character& c) { return c.bytes == bytes; });
+        if (same == found.end())
+            found.push_back({i, bytes, code, 1});
+        else
+            ++same->times;
+        i += length - 1;
     }
+    return found;
+}
+
+std::string cp437Fix(const Utf8Character& c) {
+    const unsigned char own = cp437FromUnicode(c.code);
+    return own ? "save the page as code page 437, where it is byte " + std::to_string(own) +
+                     ", or write it as a character record ('c" + std::to_string(own) + "')"
+               : "code page 437 has no such character";
+}
+
+}  // namespace
+
+void highBytes(CheckRun& run, std::string_view line) {
+    // A link's target is wget's business; only its label is drawn.
+    const std::string_view shown = drawnPart(line);
+    for (const Utf8Character& c : utf8Characters(shown)) {
+        const std::string times =
+            c.times > 1 ? " (" + std::to_string(c.times) + " times on this line)" : "";
+        reportAt(run, run.line, kHighBytes,
+                 named(c.bytes, c.code) + " is saved as UTF-8, bytes " + hexBytes(c.bytes) + times +
+                     ", and the browser's font is code page 437, one byte a character: the "
+                     "reader sees \"" +
+                     utf8FromCp437(std::string(c.bytes)) + "\"; " + cp437Fix(c),
+                 columnOf(run, line) + 1 + int64_t(c.at));
+    }
+}
+
+void fragmentText(CheckRun& run, std::string_view location, int slot) {
+    if (slot == 0 || location.empty() || run.reported.count({run.line, kFragmentHighBytes})) return;
+    std::ifstream in(fetchFile(slot), std::ios::binary);
+    std::string first;
+    std::getline(in, first);
+    if (!first.empty() && first.back() == '\r') first.pop_back();
+    const std::vector<Utf8Character> found = utf8Characters(first);
+    if (found.empty()) return;
+    std::string characters;
+    for (const Utf8Character& c : found)
+        characters += (characters.empty() ? "" : ", ") + named(c.bytes, c.code) + " (bytes " +
+                      hexBytes(c.bytes) + ")";
+    report(run, run.line, kFragmentHighBytes,
+           "the fragment's first line, which the include shows as text, is saved as UTF-8: " +
+               characters +
+               "; the browser's font is code page 437, one byte a character, so the reader "
+               "sees \"" +
+               utf8FromCp437(std::string(found[0].bytes)) + "\" for " +
+               named(found[0].bytes, found[0].code) + "; save the fragment as code page 437",
+           columnOf(run, location));
 }
 
 void labelPastEdge(CheckRun& run, const PassEvent& e) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/numbers.h"
+#include "base/strings.h"
 #include "check/check_internal.h"
 #include "document/geometry.h"
 #include "document/pass_layout.h"
@@ -30,6 +31,7 @@ void lineRead(CheckRun& run, std::string_view line) {
                "a NUL byte (0) in the line, drawn as character 0; was the page saved as UTF-16?",
                int64_t(nul) + 1);
     highBytes(run, line);
+    strayCharacters(run, line);
 }
 
 void noTag(CheckRun& run, std::string_view line) {
@@ -40,9 +42,8 @@ void noTag(CheckRun& run, std::string_view line) {
             "the file starts with a byte-order mark, so the browser ignores its first line; "
             "save the page without one";
     } else if (first == ' ' || first == '\t') {
-        what =
-            "the line starts with a blank, so the browser ignores it; the tag must be the "
-            "line's very first character";
+        what = std::string("the line starts with a ") + (first == ' ' ? "blank" : "tab") +
+               ", so the browser ignores it; the tag must be the line's very first character";
     } else if (first == 'f' || first == 'b' || first == 'C') {
         const char* meant = first == 'f'   ? "'F' (page text colour)"
                             : first == 'b' ? "'B' (page fill colour)"
@@ -92,6 +93,7 @@ void linkNote(CheckRun& run, const PassEvent& e) {
     const std::string_view label = e.part, target = e.target;
     const int entry = e.entry;
     labelPastEdge(run, e);
+    labelOfWholeRow(run, e);
     const std::string what = run.lineText[0] == '^' ? "download link" : "link";
     if (label.empty()) {
         report(run, run.line, kNoLabel,
@@ -109,6 +111,7 @@ void linkNote(CheckRun& run, const PassEvent& e) {
     }
     if (!target.empty())
         checkTarget(run, target, run.lineText[0] == '^' ? TargetUse::Download : TargetUse::Link);
+    if (!target.empty() && run.lineText[0] == '^') downloadWithoutName(run, target);
     if (entry == 0 && !run.deadLinkSeen) {
         run.deadLinkSeen = true;
         report(run, run.line, kDeadLink,
@@ -135,6 +138,7 @@ void refreshNote(CheckRun& run, std::string_view seconds, std::string_view targe
                "the refresh has nothing after '>': it leads to an empty location",
                columnOf(run, target));
     if (!target.empty()) checkTarget(run, target, TargetUse::Refresh);
+    if (!target.empty()) refreshLoop(run, seconds, target);
     if (run.firstWindowLines >= 0 && run.line > run.firstWindowLines)
         report(run, run.line, kRefreshBelow,
                "the refresh lies below the first window, and the browser arms it only when a "
@@ -241,6 +245,7 @@ void includeNote(CheckRun& run, std::string_view location, int slot) {
                columnOf(run, location));
     } else {
         checkTarget(run, location, TargetUse::Include);
+        fragmentText(run, location, slot);
     }
 }
 
@@ -248,7 +253,10 @@ void includeNote(CheckRun& run, std::string_view location, int slot) {
 
 void takeNote(CheckRun& run, const PassEvent& e) {
     switch (e.note) {
-    case PassNote::LineRead: lineRead(run, e.part); break;
+    case PassNote::LineRead:
+        run.recordStartX = e.layout.cursorX;
+        lineRead(run, e.part);
+        break;
     case PassNote::NoTag: noTag(run, e.part); break;
     case PassNote::Number: numberNote(run, e.part, e.number, e.use == kColourNumber); break;
     case PassNote::Link: linkNote(run, e); break;
@@ -302,6 +310,12 @@ void report(CheckRun& run, int64_t line, FindingKind kind, std::string message, 
     run.findings.push_back({line, column, kind, std::move(message)});
 }
 
+void reportAt(CheckRun& run, int64_t line, FindingKind kind, std::string message, int64_t column) {
+    if (!run.reportedAt.insert({line, kind, column}).second) return;
+    run.reported.insert({line, kind});
+    run.findings.push_back({line, column, kind, std::move(message)});
+}
+
 int64_t columnOf(const CheckRun& run, std::string_view part) {
     const char* start = run.lineText.data();
     if (!start || part.data() < start || part.data() > start + run.lineText.size()) return 1;
@@ -309,9 +323,18 @@ int64_t columnOf(const CheckRun& run, std::string_view part) {
 }
 
 std::string quoted(std::string_view text, size_t shown) {
+    const std::string bytes(text.substr(0, shown));
     std::string out = "\"";
-    for (size_t i = 0; i < text.size() && i < shown; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
+    for (size_t i = 0; i < bytes.size();) {
+        // A whole UTF-8 character is shown as the author typed it; only
+        // broken bytes are written as \xNN.
+        const size_t length = bytes[i] & 0x80 ? printableCharacterAt(bytes, i) : 0;
+        if (length > 0) {
+            out.append(bytes, i, length);
+            i += length;
+            continue;
+        }
+        const unsigned char c = static_cast<unsigned char>(bytes[i++]);
         if (c >= 32 && c < 127 && c != '\\') {
             out += char(c);
         } else {

@@ -1,8 +1,7 @@
 // A site as the browser will read it: from the folder it runs in (the one
 // that holds SYS/), or from a server, where every location must be an
 // http:// one because the browser uses locations exactly as written.
-#include <sys/stat.h>
-
+#include <cctype>
 #include <filesystem>
 
 #include "check/check.h"
@@ -13,11 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isFolder(const fs::path& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // The scheme and server of an http:// location, without a path.
 std::string serverPart(const std::string& location) {
     const size_t path = location.find('/', 7);
@@ -25,16 +19,6 @@ std::string serverPart(const std::string& location) {
 }
 
 }  // namespace
-
-std::string siteRootOf(const std::string& pagePath) {
-    std::error_code failed;
-    const fs::path start = fs::absolute(pagePath, failed).lexically_normal().parent_path();
-    for (fs::path folder = start; !folder.empty(); folder = folder.parent_path()) {
-        if (isFolder(folder / "SYS")) return folder.string();
-        if (folder == folder.root_path()) break;
-    }
-    return {};
-}
 
 std::string folderOfLocation(const std::string& location) {
     const size_t query = location.find_first_of("?#");
@@ -56,6 +40,29 @@ std::string publishedLocation(const CheckRun& run, const std::string& target) {
     const fs::path inSite = file.lexically_normal().lexically_relative(run.root);
     if (inSite.empty() || *inSite.begin() == "..") return {};
     return run.publishedAt + inSite.generic_string();
+}
+
+std::string publishedPath(const CheckRun& run, const std::string& target) {
+    if (run.publishedAt.empty() || run.served ||
+        target.compare(0, run.publishedAt.size(), run.publishedAt) != 0)
+        return {};
+    const std::string rest = target.substr(run.publishedAt.size());
+    return rest.substr(0, rest.find_first_of("?#"));
+}
+
+std::string localFileOf(const CheckRun& run, const std::string& target) {
+    const std::string path = isRemote(target) ? publishedPath(run, target) : target;
+    if (path.empty()) return {};
+    const std::string file = path[0] == '/' ? path : run.root + "/" + path;
+    return isFile(file) ? file : std::string();
+}
+
+bool isLoopback(const std::string& location) {
+    std::string host = serverPart(location).substr(7);
+    if (host.rfind("[", 0) == 0) return host.rfind("[::1]", 0) == 0;
+    host = host.substr(0, host.find(':'));
+    for (char& c : host) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return host == "localhost" || host.rfind("127.", 0) == 0 || host == "0.0.0.0";
 }
 
 bool fetchServedPage(const std::string& location, std::string& file, std::string& error) {

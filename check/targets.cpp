@@ -1,6 +1,8 @@
 // Where a page's locations lead, read as the browser reads them: exactly as
 // written, from the folder the browser runs in (never from the page's own
 // folder), and "http://" in lower case as the only remote kind.
+#include <sys/stat.h>
+
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +36,59 @@ const char* whose(TargetUse use) {
                                         : "the form's action ";
 }
 
+// Whether `text` starts with `prefix` (in lower case) in any case.
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+// The same path with each part that names nothing spelled as the one
+// entry of its folder that differs only in case; "" when there is none.
+std::string caseFixed(const std::string& base, const std::string& relative) {
+    std::filesystem::path at(base), fixed;
+    bool changed = false;
+    for (const std::filesystem::path& part : std::filesystem::path(relative)) {
+        std::error_code failed;
+        if (part.empty() || std::filesystem::exists(at / part, failed)) {
+            at /= part;
+            fixed /= part;
+            continue;
+        }
+        std::string found;
+        for (std::filesystem::directory_iterator entries(at, failed), end;
+             !failed && entries != end; entries.increment(failed)) {
+            const std::string name = entries->path().filename().string();
+            if (name.size() == part.string().size() && startsWithNoCase(name, part.string()))
+                found = name;
+        }
+        if (found.empty()) return {};
+        at /= found;
+        fixed /= found;
+        changed = true;
+    }
+    return changed && isFile(at.string()) ? fixed.string() : std::string();
+}
+
+}  // namespace
+
+std::string whyMissing(const std::string& base, const std::string& path) {
+    const std::string full = path[0] == '/' ? path : base + "/" + path;
+    struct stat info;
+    if (::stat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return ": it is a folder, which the browser cannot open (it says \"Cannot open\"); lead "
+               "to a page in it";
+    const std::string fixed = caseFixed(path[0] == '/' ? "/" : base, path);
+    if (fixed.empty()) return {};
+    return "; names are case-sensitive: did you mean " +
+           quoted((path[0] == '/' ? "/" : "") + fixed, 400) + "?";
+}
+
+namespace {
+
 // Whether a local target names a file the browser can open from the root;
 // the finding's message when it does not, "" when it does.
 std::string localTargetProblem(const CheckRun& run, const std::string& target, TargetUse use) {
@@ -42,15 +97,27 @@ std::string localTargetProblem(const CheckRun& run, const std::string& target, T
         return what +
                " is a local path for the browser, which fetches only locations that "
                "start with \"http://\" in lower case";
+    if (startsWithNoCase(target, "https://"))
+        return what +
+               " is a local path for the browser, which fetches only locations that start "
+               "with \"http://\": it has no https; give the http:// location";
     if (use == TargetUse::Download)
         return what +
                " is a local path, and the browser hands every download to wget, which "
                "fetches only http:// locations: it can never be downloaded; give an "
                "http:// location";
-    if (target[0] == '/') return isFile(target) ? "" : what + " names no file";
+    return missingFileProblem(run, what, target);
+}
+
+}  // namespace
+
+std::string missingFileProblem(const CheckRun& run, const std::string& what,
+                               const std::string& target) {
+    if (target[0] == '/')
+        return isFile(target) ? "" : what + " names no file" + whyMissing("/", target);
     if (isFile(run.root + "/" + target)) return "";
-    const std::string missing =
-        what + " names no file in the folder the browser runs in (" + run.rootShown + ")";
+    const std::string missing = what + " names no file in the folder the browser runs in (" +
+                                run.rootShown + ")" + whyMissing(run.root, target);
     const std::filesystem::path besidePage = std::filesystem::path(run.pageFolder) / target;
     if (run.pageFolder == run.root || !isFile(besidePage.string())) return missing;
     const std::string works = besidePage.lexically_normal().lexically_relative(run.root).string();
@@ -62,6 +129,8 @@ std::string localTargetProblem(const CheckRun& run, const std::string& target, T
            "the browser runs in: write " +
            quoted(works, 400);
 }
+
+namespace {
 
 // A local location in a page that is, or will be, served.
 std::string publishedProblem(const CheckRun& run, const std::string& target, TargetUse use) {
@@ -84,9 +153,44 @@ std::string publishedProblem(const CheckRun& run, const std::string& target, Tar
 
 }  // namespace
 
+namespace {
+
+// A remote target of a site that will be published: one under the address
+// it is published at is looked for offline, as the file the server will
+// serve; one on this machine is a preview's address left in the page. True
+// when it has been dealt with so.
+bool publishedTarget(CheckRun& run, const std::string& target, TargetUse use, int64_t column) {
+    if (run.publishedAt.empty() || run.served) return false;
+    const std::string what = whose(use) + quoted(target, 200);
+    if (isLoopback(target) && !isLoopback(run.publishedAt)) {
+        report(run, run.line, kPreviewAddress,
+               what +
+                   " names this machine (a loopback address, as a preview uses): a reader's "
+                   "NUVA asks their own machine for it; give its location under " +
+                   run.publishedAt,
+               column);
+        return true;
+    }
+    const std::string path = publishedPath(run, target);
+    if (target.compare(0, run.publishedAt.size(), run.publishedAt) != 0) return false;
+    // A folder's location is answered as its server chooses.
+    if (path.empty() || path.back() == '/') return true;
+    const std::string file = path[0] == '/' ? path : run.root + "/" + path;
+    if (!isFile(file))
+        report(run, run.line, kTargetMissing,
+               what + " is served from " + quoted(path, 400) +
+                   ", which names no file of the site in " + run.rootShown +
+                   whyMissing(run.root, path),
+               column);
+    return true;
+}
+
+}  // namespace
+
 void checkTarget(CheckRun& run, std::string_view targetText, TargetUse use) {
     const std::string target(targetText);
     if (isRemote(target)) {
+        if (publishedTarget(run, target, use, columnOf(run, targetText))) return;
         if (run.remote) (*run.remote)[target].insert({run.line, columnOf(run, targetText)});
         return;
     }

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/test_files.h"
 #include "tests/work_dir.h"
@@ -69,16 +72,43 @@ TEST(CheckProgram, NamesAreShownWithControlCharactersEscaped) {
     EXPECT_EQ(run.status, 1);
 }
 
-TEST(CheckProgram, BadArgumentsGiveOneUsageLine) {
-    for (const char* arguments :
-         {"", "-x page.vek", "--fresh-passes", "--root", "--root page.vek", "--remote",
-          "page.vek --remote", "--published-at page.vek", "--published-at ftp://h/ page.vek",
-          "--published-at http:// page.vek", "--published-at HTTP://h/ page.vek"}) {
+// A usage error names what is wrong, as nuva-shot's do, then the usage.
+TEST(CheckProgram, BadArgumentsNameTheOptionThenTheUsage) {
+    WorkDir work;
+    writeFile("page.vek", "$x\n");
+    const std::vector<std::pair<const char*, const char*>> table = {
+        {"", "no page, folder or http:// location to check is given"},
+        {"-x page.vek", "unknown option \"-x\""},
+        {"--fresh-passes", "no page, folder or http:// location"},
+        {"--root",
+         "--root takes the folder NUVA will run in (the one that holds SYS/), and none "
+         "is given"},
+        {"--root page.vek",
+         "--root takes the folder NUVA will run in (the one that holds SYS/); "
+         "\"page.vek\" is not a folder"},
+        {"--root nowhere page.vek", "\"nowhere\" does not exist"},
+        {"--remote", "no page, folder or http:// location"},
+        {"page.vek --remote", "options come before the pages: \"--remote\" follows a page"},
+        {"--published-at page.vek",
+         "--published-at takes the http:// location the site will be "
+         "served from"},
+        {"--published-at ftp://h/ page.vek", "not \"ftp://h/\""},
+        {"--published-at http:// page.vek", "not \"http://\""},
+        {"--published-at HTTP://h/ page.vek", "not \"HTTP://h/\""},
+    };
+    const std::string usage =
+        "usage: nuva-check [--fresh-passes] [--remote] [--root DIR] [--published-at URL] "
+        "PAGE|DIR|URL...\n";
+    for (const auto& [arguments, problem] : table) {
         const Outcome run = runCheck(arguments);
-        EXPECT_EQ(run.output,
-                  "usage: nuva-check [--fresh-passes] [--remote] [--root DIR] [--published-at "
-                  "URL] PAGE|DIR|URL...\n")
+        EXPECT_EQ(run.output.rfind("nuva-check: ", 0), 0u) << arguments << ": " << run.output;
+        EXPECT_NE(run.output.find(problem), std::string::npos) << arguments << ": " << run.output;
+        EXPECT_EQ(run.output.size() > usage.size()
+                      ? run.output.substr(run.output.size() - usage.size())
+                      : run.output,
+                  usage)
             << arguments;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 2) << arguments;
         EXPECT_EQ(run.status, 2) << arguments;
     }
 }

@@ -109,7 +109,7 @@ const std::vector<Case>& cases() {
         {"a link label wider than the window",
          "_" + rep(81, "x") + ">t\n|\n^" + rep(80, "y") + ">http://h/y\n|\n$" + rep(70, " ") +
              "\n_" + rep(80, "z") + ">t\n|\n^" + rep(82, "w") + ">http://h/w\n",
-         {{1, kPastRightEdge}, {8, kPastRightEdge}}},
+         {{1, kPastRightEdge}, {3, kLabelRowAbove}, {8, kPastRightEdge}}},
         {"UTF-8 in text and labels",
          "$caf\xC3\xA9\n_\xE2\x82\xAC>t\n^d>http://h/\xC3\xA9\n$\x82t\xE9\n$\xC3(\n$\xC0\xAF\n",
          {{1, kHighBytes}, {2, kHighBytes}}},
@@ -157,6 +157,95 @@ TEST(PageCheck, FindsWhatEachPageMustGiveAndNothingElse) {
     for (const Case& c : cases()) {
         writeFile("page.vek", c.page);
         EXPECT_EQ(check("page.vek", CheckMode::OneLayout), c.expected) << c.name;
+    }
+}
+
+// Mistakes the window draws without a word, each beside a page that is
+// right and must stay quiet.
+TEST(PageCheck, FindsWhatTheWindowDrawsWithoutAWord) {
+    WorkDir work;
+    writeFile("t", "$\n");
+    writeFile("back.vek", "$b\n~2>page.vek\n|\n");
+    writeFile("onward.vek", "~2>t\n|\n");
+    writeFile("round.vek", "~2>back.vek\n|\n");
+    const std::vector<Case> table = {
+        {"an empty line between texts", "$a\n\n\n$b\n|\n", {{2, kEmptyLineInText}}},
+        {"an empty line between an include and a text",
+         "\"http://h/f\n\n$b\n|\n",
+         {{2, kEmptyLineInText}}},
+        {"an empty line after a line break", "$a\n|\n\n$b\n|\n", {}},
+        {"an empty line before a link", "$a\n\n_b>t\n|\n", {}},
+        {"a tab in a text and a label", "$a\tb\n_x\ty>t\n|\n", {{1, kTabInText}, {2, kTabInText}}},
+        {"blanks in a text", "$a    b\n|\n", {}},
+        {"a line break with blanks", "$a\n|  \n$b\n|x\n", {{2, kBreakPayload}, {4, kBreakPayload}}},
+        {"line breaks alone", "$a\n|||\n$b\n|\n", {}},
+        {"a label of a whole row at the start of a row",
+         "|\n_" + rep(80, "x") + ">t\n|\n",
+         {{2, kLabelRowAbove}}},
+        {"a label of 79 characters", "|\n_" + rep(79, "x") + ">t\n|\n", {}},
+        {"a label of a whole row after text", "$ab\n^" + rep(80, "x") + ">http://h/f\n|\n", {}},
+        {"downloads without a file name",
+         "^d>http://h/dir/\n|\n^e>http://h/dir/..\n|\n",
+         {{1, kDownloadNoName}, {3, kDownloadNoName}}},
+        {"a download of a file", "^d>http://h/dir/file.zip\n|\n", {}},
+        {"a refresh to the page itself at once", "~0>page.vek\n|\n", {{1, kRefreshLoop}}},
+        {"a refresh to the page itself after a while", "~30>page.vek\n|\n", {}},
+        {"a refresh round another page", "~3>back.vek\n|\n", {{1, kRefreshLoop}}},
+        {"a refresh round two other pages", "~3>round.vek\n|\n", {{1, kRefreshLoop}}},
+        {"a refresh that ends", "~3>onward.vek\n|\n", {}},
+    };
+    for (const Case& c : table) {
+        writeFile("page.vek", c.page);
+        EXPECT_EQ(check("page.vek", CheckMode::OneLayout), c.expected) << c.name;
+        EXPECT_EQ(check("page.vek", CheckMode::FreshPasses), c.expected) << c.name;
+    }
+}
+
+// Every character saved as UTF-8 is found, each at its own column, counted
+// as an editor counts: in characters.
+TEST(PageCheck, EveryUtf8CharacterAtItsColumnInCharacters) {
+    WorkDir work;
+    writeFile("t", "$\n");
+    const std::vector<std::pair<std::string, Placed>> table = {
+        {"$\xC3\xA9t\xC3\xA9 \xC3\xBC\n|\n", {{1, 2, kHighBytes}, {1, 6, kHighBytes}}},
+        {"_\xC3\xA9>gone.vek\n|\n", {{1, 2, kHighBytes}, {1, 4, kTargetMissing}}},
+        {"$\xE2\x82\xAC\t\n|\n", {{1, 2, kHighBytes}, {1, 3, kTabInText}}},
+        {"$caf\xE9\t\n|\n", {{1, 6, kTabInText}}},
+    };
+    for (const auto& [page, expected] : table) {
+        writeFile("page.vek", page);
+        EXPECT_EQ(placed("page.vek", CheckMode::OneLayout), expected) << page;
+    }
+    writeFile("page.vek", "$\xC3\xA9t\xC3\xA9\n");
+    const std::vector<Finding> findings = findingsOf("page.vek", CheckMode::OneLayout);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_NE(findings[0].message.find("(2 times on this line)"), std::string::npos)
+        << findings[0].message;
+}
+
+// What a fetched fragment shows is checked as a text is: the transfer here
+// fills the slot as wget would.
+TEST(PageCheck, Utf8InAFetchedFragment) {
+    WorkDir work;
+    writeFile("page.vek", "\"http://h/f\n|\n");
+    for (const bool utf8 : {true, false}) {
+        CheckOptions options;
+        options.transfer =
+            utf8 ? [](const std::string& out,
+                      const std::string&) { writeFile(out, "caf\xC3\xA9 au lait\n"); }
+                 : [](const std::string& out, const std::string&) { writeFile(out, "cafe\n"); };
+        std::vector<Finding> findings;
+        std::string error;
+        ASSERT_TRUE(checkPage("page.vek", options, findings, error)) << error;
+        if (!utf8) {
+            EXPECT_TRUE(findings.empty()) << findings[0].message;
+            continue;
+        }
+        ASSERT_EQ(findings.size(), 1u);
+        EXPECT_EQ(findings[0].kind, kFragmentHighBytes);
+        EXPECT_EQ(findings[0].column, 2);
+        EXPECT_NE(findings[0].message.find("\"\xC3\xA9\" (bytes C3 A9)"), std::string::npos)
+            << findings[0].message;
     }
 }
 
@@ -228,6 +317,9 @@ TEST(PageCheck, FindingsPointAtTheirColumn) {
 TEST(PageCheck, MessagesSpeakOfWhatTheReaderSees) {
     WorkDir work;
     writeFile("t", "$\n");
+    writeFile("Dee.vek", "$\n");
+    std::filesystem::create_directory("sub");
+    writeFile("sub/Dee.vek", "$\n");
     const std::vector<std::pair<std::string, std::string>> table = {
         {"$caf\xC3\xA9\n",
          "\"\xC3\xA9\" is saved as UTF-8, bytes C3 A9, and the browser's font is code page 437, "
@@ -239,6 +331,16 @@ TEST(PageCheck, MessagesSpeakOfWhatTheReaderSees) {
          "the Submit button reaches column 81, past the window's last column (80)"},
         {"_" + rep(81, "x") + ">t\n", "the link's label is 81 characters, more than a row's 80"},
         {"|\n$abc\n|\n?f\n]\n", "looks underlined like a link"},
+        {"\t$c\n", "the line starts with a tab, so the browser ignores it"},
+        {"_x>https://h/p\n", "it has no https; give the http:// location"},
+        {"_x>HTTPS://h/p\n", "it has no https"},
+        {"_x>dee.vek\n", "names are case-sensitive: did you mean \"Dee.vek\"?"},
+        {"_x>SUB/dee.vek\n", "did you mean \"sub/Dee.vek\"?"},
+        {"_x>sub\n", "it is a folder, which the browser cannot open"},
+        {"_x>caf\xC3\xA9.vek\n", "the link's target \"caf\xC3\xA9.vek\" names no file"},
+        {"_x>caf\xE9.vek\n", "the link's target \"caf\\xE9.vek\" names no file"},
+        {"$a\n|  \n", "it leaves 2 empty rows"},
+        {"^d>http://h/dir/\n", "ends in \"/\", which gives no file name to save under"},
     };
     for (const auto& [page, words] : table) {
         writeFile("page.vek", page);
@@ -337,6 +439,53 @@ TEST(PageCheck, LocalTargetsAreReadFromTheFolderTheBrowserRunsIn) {
         std::string error;
         ASSERT_TRUE(
             checkPage("site/sub/page.vek", {CheckMode::OneLayout, c.root}, findings, error));
+        if (c.kind < 0) {
+            EXPECT_TRUE(findings.empty()) << c.record << ": " << findings[0].message;
+            continue;
+        }
+        ASSERT_EQ(findings.size(), 1u) << c.record;
+        EXPECT_EQ(findings[0].kind, c.kind) << c.record;
+        EXPECT_NE(findings[0].message.find(c.message), std::string::npos)
+            << c.record << ": " << findings[0].message;
+    }
+}
+
+// A site checked as it will be served: its own http:// locations are
+// looked for offline as the files the server serves; a preview's address
+// left in a page is found.
+TEST(PageCheck, PublishedLocationsAreLookedForInTheSite) {
+    WorkDir work;
+    std::filesystem::create_directories("site/sub");
+    writeFile("site/top.vek", "$top\n");
+    struct PublishedCase {
+        const char* record;
+        int kind;             // -1: no finding
+        const char* message;  // a part of the finding's message
+    };
+    const std::vector<PublishedCase> table = {
+        {"_x>http://example.org/site/top.vek", -1, ""},
+        {"_x>http://example.org/site/top.vek?a=1", -1, ""},
+        {"_x>http://example.org/site/sub/", -1, ""},
+        {"_x>http://other.org/page.vek", -1, ""},
+        {"_x>http://example.org/site/gone.vek", kTargetMissing,
+         "the link's target \"http://example.org/site/gone.vek\" is served from \"gone.vek\", "
+         "which names no file of the site in site"},
+        {"\"http://example.org/site/gone.vek", kTargetMissing, "names no file of the site"},
+        {"_x>http://example.org/site/TOP.vek", kTargetMissing, "did you mean \"top.vek\"?"},
+        {"_x>http://example.org/site/sub", kTargetMissing, "it is a folder"},
+        {"_x>http://127.0.0.1:8000/top.vek", kPreviewAddress,
+         "names this machine (a loopback address, as a preview uses)"},
+        {"~3>http://localhost/top.vek", kPreviewAddress,
+         "give its location under "
+         "http://example.org/site/"},
+    };
+    for (const PublishedCase& c : table) {
+        writeFile("site/sub/page.vek", std::string(c.record) + "\n|\n");
+        CheckOptions options(CheckMode::OneLayout, "site");
+        options.publishedAt = "http://example.org/site/";
+        std::vector<Finding> findings;
+        std::string error;
+        ASSERT_TRUE(checkPage("site/sub/page.vek", options, findings, error)) << error;
         if (c.kind < 0) {
             EXPECT_TRUE(findings.empty()) << c.record << ": " << findings[0].message;
             continue;

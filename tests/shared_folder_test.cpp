@@ -64,6 +64,45 @@ TEST(SharedFolder, ALaterStartRemovesTheSetsOfEndedBrowsersOnly) {
     for (int fd : {first, second, fourth}) ::close(fd);
 }
 
+// A browser that ends leaves no lock file; one that opened the file before
+// it went wins a lock on nothing, and the set's name is locked anew.
+TEST(SharedFolder, ASetLetGoLeavesNoLockFile) {
+    WorkDir dir;
+    int first = -1, second = -1;
+    ASSERT_EQ(takeFetchSet(first), 0);
+    const int late = ::open("SYS/VEKT0.LCK", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(late, 0);
+    releaseFetchSet(0, first);
+    EXPECT_FALSE(fs::exists("SYS/VEKT0.LCK"));
+    EXPECT_EQ(::flock(late, LOCK_EX | LOCK_NB), 0) << "the removed file's lock is free";
+    ASSERT_EQ(takeFetchSet(first), 0);
+    EXPECT_EQ(takeFetchSet(second), 1) << "the set's new lock file is held";
+    releaseFetchSet(1, second);
+    releaseFetchSet(0, first);
+    ::close(late);
+    EXPECT_TRUE(fs::is_empty("SYS"));
+    // A killed browser's lock file goes with the next start's clean-up.
+    ASSERT_EQ(takeFetchSet(first), 0);
+    ::close(first);
+    removeFreeFetchSets(-1);
+    EXPECT_TRUE(fs::is_empty("SYS"));
+}
+
+// A browser whose folder was made anew under its path lets its set go
+// without removing the lock file of a browser started there since.
+TEST(SharedFolder, LettingGoNeverRemovesAnotherBrowsersLockFile) {
+    WorkDir dir;
+    int old = -1, later = -1, third = -1;
+    ASSERT_EQ(takeFetchSet(old), 0);
+    fs::remove("SYS/VEKT0.LCK");  // the folder rebuilt: a new SYS/ without it
+    ASSERT_EQ(takeFetchSet(later), 0);
+    releaseFetchSet(0, old);
+    EXPECT_TRUE(fs::exists("SYS/VEKT0.LCK"));
+    EXPECT_EQ(takeFetchSet(third), 1) << "set 0 is still held by the later browser";
+    releaseFetchSet(1, third);
+    releaseFetchSet(0, later);
+}
+
 TEST(SharedFolder, NoSetWithoutAWritableSysFolder) {
     WorkDir dir;
     fs::remove("SYS");

@@ -87,26 +87,28 @@ class LongCheck(unittest.TestCase):
 
 
 class Answering(http.server.BaseHTTPRequestHandler):
-    """A server where /here exists, /asleep never answers (until the test
-    ends) and everything else is not found; it counts the requests for each
-    path."""
+    """A server where /here and /frag (a fragment saved as UTF-8) exist,
+    /asleep never answers (until the test ends) and everything else is not
+    found; it counts the requests for each path."""
     asked = {}
     ended = threading.Event()
+    BODIES = {"/here": b"ok", "/frag": "Nouvelles du caf\u00e9\n".encode()}
 
     def do_HEAD(self):
         Answering.asked[self.path] = Answering.asked.get(self.path, 0) + 1
         if self.path == "/asleep":
             Answering.ended.wait(60)
-            return False
-        found = self.path == "/here"
-        self.send_response(200 if found else 404)
-        self.send_header("Content-Length", "2" if found else "0")
+            return None
+        body = self.BODIES.get(self.path)
+        self.send_response(200 if body else 404)
+        self.send_header("Content-Length", str(len(body or b"")))
         self.end_headers()
-        return found
+        return body
 
     def do_GET(self):
-        if self.do_HEAD():
-            self.wfile.write(b"ok")
+        body = self.do_HEAD()
+        if body:
+            self.wfile.write(body)
 
     def log_message(self, *args):
         pass
@@ -221,6 +223,25 @@ class RemoteTargets(unittest.TestCase):
         self.assertLessEqual(len(accepted), 1 + 8 * 2)
         self.assertLess(took, 30)
 
+    def test_a_fragment_is_fetched_and_its_text_checked(self):
+        port = self.server.server_address[1]
+        with open(os.path.join(self.dir, "page.vek"), "w") as f:
+            f.write('"http://127.0.0.1:%d/frag\n|\n' % port)
+        done, _ = self.check("--remote", "page.vek")
+        self.assertEqual(done.stdout.decode(),
+                         'page.vek:1:2: warning: the fragment\'s first line, which the include '
+                         'shows as text, is saved as UTF-8: "\u00e9" (bytes C3 A9); the '
+                         "browser's font is code page 437, one byte a character, so the reader "
+                         'sees "\u251c\u2310" for "\u00e9"; save the fragment as code page 437\n')
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(os.listdir(self.tmp), [])
+        # Without the option it is read as the empty file an unreachable
+        # one leaves, and never asked for.
+        Answering.asked = {}
+        done, _ = self.check("page.vek")
+        self.assertEqual((done.returncode, done.stdout), (0, b""))
+        self.assertEqual(Answering.asked, {})
+
     def test_without_the_option_nothing_is_asked(self):
         port = self.server.server_address[1]
         with open(os.path.join(self.dir, "page.vek"), "w") as f:
@@ -261,6 +282,25 @@ class WholeSite(unittest.TestCase):
         inside = subprocess.run([CHECK, "--root", "..", "."], cwd=os.path.join(self.dir, "site"),
                                 capture_output=True, timeout=60)
         self.assertEqual(inside.stderr, b"nuva-check: 3 pages, 3 findings\n")
+
+    def test_pages_named_in_upper_case_are_checked(self):
+        self.write("site/INDEX.VEK", "f1\n")
+        self.write("site/Notes.Vek", " $x\n")
+        done = subprocess.run([CHECK, "site"], cwd=self.dir, capture_output=True, timeout=60)
+        self.assertEqual([l.split(":")[0] for l in done.stdout.decode().splitlines()],
+                         ["site/INDEX.VEK", "site/Notes.Vek"])
+        self.assertEqual(done.stderr, b"nuva-check: 2 pages, 2 findings\n")
+
+    def test_a_folder_is_counted_on_a_terminal(self):
+        for n in range(40):
+            self.write("site/p%02d.vek" % n, "$clean\n|\n" if n != 7 else "f1\n")
+        out, shown, status = run_on_terminal([CHECK, "site"], self.dir, timeout=120)
+        self.assertIn(b"nuva-check: 0 of 40 pages checked", shown)
+        # The count is rubbed out before the end's count, and the findings
+        # (on their own pipe here) are the findings alone.
+        self.assertTrue(shown.endswith(b"\r\x1b[Knuva-check: 40 pages, 1 finding\r\n"), shown)
+        self.assertEqual(out.decode().split(":")[0], "site/p07.vek")
+        self.assertEqual(status, 1)
 
     def test_the_count_comes_last_in_one_pipe(self):
         # An editor or a log that takes both streams in one pipe reads the
@@ -355,6 +395,9 @@ class SiteAsServed(unittest.TestCase):
             'reader\'s machine once the page is served from http://example.org/site/, as the '
             'browser uses locations exactly as written: write '
             '"http://example.org/site/docs/intro.vek"',
+            'good/index.vek:5:6: warning: the link\'s target "http://127.0.0.1:1/x" names this '
+            'machine (a loopback address, as a preview uses): a reader\'s NUVA asks their own '
+            'machine for it; give its location under http://example.org/site/',
             'good/docs/next.vek:3:7: warning: the link\'s target "next.vek" is a path on the '
             'reader\'s machine once the page is served from http://example.org/site/, as the '
             'browser uses locations exactly as written: write '
@@ -370,6 +413,22 @@ class SiteAsServed(unittest.TestCase):
             f.write("$About\n|\n_Home>http://example.org/site/index.vek\n|\n")
         done = self.check(["--published-at", "http://example.org/site/", "good/about.vek"])
         self.assertEqual((done.returncode, done.stdout), (0, b""))
+
+    def test_published_locations_are_checked_offline_as_the_files_served(self):
+        with open(os.path.join(self.dir, "good", "about.vek"), "w") as f:
+            f.write("$About\n|\n_Home>http://example.org/site/index.vek\n"
+                    "_Intro>http://example.org/site/docs/Intro.vek\n"
+                    "_Gone>http://example.org/site/gone.vek\n|\n")
+        done = self.check(["--published-at", "http://example.org/site/", "good/about.vek"])
+        self.assertEqual(done.stdout.decode().splitlines(), [
+            'good/about.vek:4:8: warning: the link\'s target '
+            '"http://example.org/site/docs/Intro.vek" is served from "docs/Intro.vek", which '
+            'names no file of the site in good; names are case-sensitive: did you mean '
+            '"docs/intro.vek"?',
+            'good/about.vek:5:7: warning: the link\'s target "http://example.org/site/gone.vek" '
+            'is served from "gone.vek", which names no file of the site in good',
+        ])
+        self.assertEqual(done.returncode, 1)
 
     def test_a_served_page_is_fetched_and_checked_under_its_location(self):
         folder = os.path.join(self.dir, "good")

@@ -8,7 +8,6 @@ started with a standard stream closed.
 
 Every test gives the programs a TMPDIR of its own, to see just what they
 leave there."""
-import fcntl
 import os
 import pty
 import shutil
@@ -223,9 +222,9 @@ class Exits(winlib.ProgramTest):
                     winlib.wait_until(lambda: not stop.running(w), 5, "wget to end with the program")
                 self.assertEqual(os.listdir(tmp), [])
                 self.assertEqual(parts(work), [])
-                # The fetch set is free for the next browser.
-                with open(os.path.join(work, "SYS", "VEKT0.LCK"), "rb") as lock:
-                    fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                # The fetch set is free for the next browser, and its lock
+                # file gone with the window.
+                self.assertFalse(os.path.exists(os.path.join(work, "SYS", "VEKT0.LCK")))
 
     # -- the terminal's browser
 

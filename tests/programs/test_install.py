@@ -156,6 +156,30 @@ class InstalledFiles(unittest.TestCase):
             done = run(["xdg-mime", "query"] + question, env=env)
             self.assertEqual((done.returncode, done.stdout.decode().strip()), (0, answer), done.stderr)
 
+    def test_a_staged_install_leaves_the_databases_to_the_package(self):
+        self.assertFalse(os.path.exists(self.path("share", "mime", "mime.cache")))
+        self.assertFalse(os.path.exists(self.path("share", "applications", "mimeinfo.cache")))
+
+    def test_an_install_into_a_prefix_rebuilds_its_desktop_databases(self):
+        prefix = tempfile.mkdtemp(prefix="nuva-prefix-")
+        self.addCleanup(shutil.rmtree, prefix, True)
+        env = dict(os.environ)
+        env.pop("DESTDIR", None)
+        done = run(["cmake", "--install", winlib.NUVA_BIN, "--prefix", prefix], env=env)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        share = os.path.join(prefix, "share")
+        with open(os.path.join(share, "applications", "mimeinfo.cache")) as f:
+            self.assertIn("text/x-vek=%s.desktop" % self.app_id, f.read())
+        # The desktop, reading only that prefix, knows the type and opens it with NUVA.
+        page = os.path.join(prefix, "page.vek")
+        with open(page, "w") as f:
+            f.write("$a page\n")
+        env = desktop_env(share)
+        for question, answer in ((["filetype", page], "text/x-vek"),
+                                 (["default", "text/x-vek"], self.app_id + ".desktop")):
+            done = run(["xdg-mime", "query"] + question, env=env)
+            self.assertEqual((done.returncode, done.stdout.decode().strip()), (0, answer), done.stderr)
+
     def test_every_program_has_a_man_page_groff_renders_without_warning(self):
         programs = sorted(os.listdir(self.path("bin")))
         self.assertEqual(programs, sorted(PROGRAMS))

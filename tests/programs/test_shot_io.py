@@ -259,6 +259,63 @@ class UnreadableInput(unittest.TestCase):
         self.assertEqual(lines, ["nuva-shot: cannot fetch page %s: wget could not be started" % location])
 
 
+class InASitesSubFolder(unittest.TestCase):
+    """Run in a sub-folder of a site, nuva-shot draws from the folder above
+    that holds SYS/, as nuva and nuva-check read it."""
+
+    def setUp(self):
+        self.site = winlib.prepare_dir({
+            "blog/post.vek": "$A post\n|\n_Next>blog/next.vek\n|\n",
+            "blog/next.vek": "$Next\n|\n",
+        })
+        self.addCleanup(shutil.rmtree, self.site, True)
+        self.blog = os.path.join(self.site, "blog")
+
+    def test_a_page_and_a_remote_location_from_a_sub_folder(self):
+        done = run_shot(self.blog, "post.vek", "post.png")
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertEqual(pictures.read_png(os.path.join(self.blog, "post.png")).width, 495)
+        from_root = run_shot(self.site, "blog/post.vek", "-")
+        with open(os.path.join(self.blog, "post.png"), "rb") as f:
+            self.assertEqual(f.read(), from_root.stdout)
+        done = run_shot(self.blog, "--text", "post.vek", "-")
+        self.assertIn(b'"Next" -> "blog/next.vek"', done.stdout)
+        # A location that is no file: the font still comes from the site.
+        done = run_shot(self.blog, "http://127.0.0.1:1/x.vek", "refused.png")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertTrue(os.path.exists(os.path.join(self.blog, "refused.png")))
+        self.assertEqual(sorted(os.listdir(self.site)), ["SYS", "blog"])
+
+    def test_the_hint_names_the_site_never_a_nested_folder(self):
+        os.remove(os.path.join(self.site, "SYS", "FONT.DAT"))
+        done = run_shot(self.blog, "post.vek", "post.png")
+        self.assertEqual(done.returncode, 1)
+        self.assertIn(b"SYS/FONT.DAT in %s is missing" % self.site.encode(), done.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.blog, "SYS")))
+
+
+class SlotFilesLeftInSys(unittest.TestCase):
+    def test_an_include_without_a_location_shows_what_the_window_would(self):
+        # An earlier NUVA here left a fragment in the first slot; the window
+        # shows it for an include without a location, and so does the shot.
+        work = winlib.prepare_dir({"page.vek": "\"\n|\n\"http://127.0.0.1:1/f\n|\n",
+                                   "SYS/VEKT01.VEK": "Left by an earlier NUVA\n",
+                                   "SYS/VEKT02.VEK": "Second slot\n"})
+        self.addCleanup(shutil.rmtree, work, True)
+        before = {n: os.stat(os.path.join(work, "SYS", n)).st_mtime_ns
+                  for n in os.listdir(os.path.join(work, "SYS"))}
+        done = run_shot(work, "--text", "page.vek", "-")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        rows = done.stdout.decode().split("\n")
+        # The fetch that fails then empties that slot's copy, never SYS/'s.
+        self.assertEqual(rows[:2], ["Left by an earlier NUVA", ""])
+        after = {n: os.stat(os.path.join(work, "SYS", n)).st_mtime_ns
+                 for n in os.listdir(os.path.join(work, "SYS"))}
+        self.assertEqual(after, before)
+        with open(os.path.join(work, "SYS", "VEKT02.VEK")) as f:
+            self.assertEqual(f.read(), "Second slot\n")
+
+
 class BrowserOnAFifo(winlib.ProgramTest):
     def test_a_fifo_home_page_shows_empty_and_the_window_works(self):
         work = self.workdir({"page.vek": PAGE}, ini="fifo.vek")

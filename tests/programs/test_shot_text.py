@@ -71,6 +71,12 @@ def text_rows(text):
     return lines[:ROWS], "\n".join(lines[ROWS:])
 
 
+def whole_rows(text):
+    """The rows of a whole page's text, and its lists after them."""
+    parts = re.split(r"\n\n(?=(?:links|download links|forms):\n)", text, maxsplit=1)
+    return parts[0].rstrip("\n").split("\n"), parts[1] if len(parts) > 1 else ""
+
+
 def random_page(rng):
     """A page of every kind of record, in random order and colours."""
     words = ["a", "word", "longer-word", "x" * 30, "\x01\x02", "caf\xe9", "\xb0\xb1\xdb", "end."]
@@ -185,6 +191,45 @@ class Lists(unittest.TestCase):
         with open(os.path.join(work, "page.txt"), "rb") as f:
             self.assertEqual(f.read().decode("utf-8"), "\n".join(rows) + "\n" + lists)
         self.assertEqual(sorted(os.listdir(work)), ["SYS", "page.txt", "page.vek"])
+
+    def test_whole_page_is_every_window_the_down_key_reaches(self):
+        # Rows of the page are the rows of each window at its scroll
+        # position, the later window's where two show one row.
+        rng = random.Random(35)
+        for _ in range(3):
+            work = winlib.prepare_dir({"page.vek": random_page(rng) * 3})
+            self.addCleanup(shutil.rmtree, work, True)
+            whole = run_shot(work, "--text", "--whole", "page.vek", "-")
+            self.assertEqual((whole.returncode, whole.stderr), (0, b""))
+            rows, _ = whole_rows(whole.stdout.decode("utf-8"))
+            expected, position = [], 0
+            while True:
+                window = run_shot(work, "--text", "--scroll", str(position), "page.vek", "-")
+                if window.stderr:  # the Down key goes no further
+                    break
+                expected[position:] = text_rows(window.stdout.decode("utf-8"))[0]
+                position += 16
+            while expected and not expected[-1]:
+                expected.pop()
+            self.assertGreater(position, 16)
+            self.assertEqual(rows, expected)
+
+    def test_whole_page_lists_elements_at_their_page_rows_and_targets_as_written(self):
+        page = "$Top\n|\n_caf\xc3\xa9>caf\xc3\xa9.vek\n|\n" + "|\n" * 70 + "_end>end\x01.vek\n|\n"
+        work = winlib.prepare_dir({"page.vek": page})
+        self.addCleanup(shutil.rmtree, work, True)
+        done = run_shot(work, "--text", "--whole", "page.vek", "-")
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        rows, lists = whole_rows(done.stdout.decode("utf-8"))
+        self.assertEqual((len(rows), rows[0], rows[-1]), (73, "Top", "end"))
+        # The label as the glyphs show it, the target as the page writes it.
+        self.assertEqual(lists, "links:\n  2:1 \"caf\u251c\u2310\" -> \"caf\u00e9.vek\"\n"
+                                '  73:1 "end" -> "end\\x01.vek"\n')
+        for args in (["--whole", "page.vek", "-"], ["--text", "--whole", "--scroll", "16",
+                                                     "page.vek", "-"]):
+            done = run_shot(work, *args)
+            self.assertEqual(done.returncode, 2, args)
+            self.assertIn(b"--whole", done.stderr.split(b"\n")[0])
 
     def test_unwritable_text_output(self):
         work = winlib.prepare_dir({"page.vek": self.PAGE})

@@ -233,11 +233,16 @@ class FirstScreen(winlib.ProgramTest):
         self.assertEqual(r.wait_exit(5), 0)
 
     def test_escape_held_ends_program(self):
-        r = self.start((), self.workdir({"home.vek": HOME_PAGE}, ini="home.vek"))
+        work = self.workdir({"home.vek": HOME_PAGE}, ini="home.vek")
+        r = self.start((), work)
         r.wait_window()
+        self.assertIn("VEKT0.LCK", os.listdir(os.path.join(work, "SYS")))
         r.hold_key("Escape", 0.1)
         self.assertEqual(r.wait_exit(5), 0, "Escape did not end the program")
         self.assertEqual(r.stderr(), "")
+        # Nothing of NUVA's own stays in the author's folder.
+        self.assertEqual([n for n in os.listdir(os.path.join(work, "SYS")) if n.endswith(".LCK")],
+                         [])
 
 
 if __name__ == "__main__":

@@ -344,6 +344,8 @@ class Stopping(winlib.ProgramTest):
         r = self.start_in({"home.vek": vek(["$Idle.", "|"])}, "home.vek", tmp)
         r.proc.send_signal(signal.SIGTERM)
         self.assertEqual(r.wait_exit(5), -signal.SIGTERM)
+        self.assertEqual([n for n in os.listdir(os.path.join(r.cwd, "SYS")) if n.endswith(".LCK")],
+                         [], "the lock file stayed")
 
     # -- Escape
 

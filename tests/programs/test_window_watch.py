@@ -172,5 +172,42 @@ class EveryWayThePathChanges(WatchedPage):
         r.wait_screen(pictures.matches(expected), what=what)
 
 
+class TheFolderNuvaRunsIn(WatchedPage):
+    """A site generator removes the whole folder NUVA runs in and makes it
+    again, or a new one is moved in under its name: NUVA follows its folder
+    by its path, as it follows the page's."""
+
+    def test_the_whole_folder_rebuilt_then_another_moved_in(self):
+        work = self.workdir({}, ini="page.vek")
+        write(work, "page.vek", "First version")
+        keep = self.workdir()  # the SYS folder the generator copies in
+        r = self.start((), work)
+        r.wait_window()
+        r.key("Down", "Down")
+        self.expect_in(r, work, ROW, "the first version two steps down")
+        shutil.rmtree(work)
+        shutil.copytree(os.path.join(keep, "SYS"), os.path.join(work, "SYS"))
+        write(work, "page.vek", "Rebuilt version")
+        self.expect_in(r, work, ROW, "the rebuilt folder's page at the same row")
+        r.key("alt+Home")
+        self.expect_in(r, work, 0, "the rebuilt folder's page opened from the top")
+        swapped = work + ".new"
+        shutil.copytree(os.path.join(keep, "SYS"), os.path.join(swapped, "SYS"))
+        write(swapped, "page.vek", "Swapped version")
+        os.rename(work, work + ".old")
+        self._dirs.append(work + ".old")
+        os.rename(swapped, work)
+        self.expect_in(r, work, 0, "the page of the folder moved in")
+        r.key("F5", "Down")
+        self.expect_in(r, work, 16, "that page read again, one step down")
+        r.hold_key("Escape")
+        self.assertEqual(r.wait_exit(5), 0)
+
+    def expect_in(self, r, work, row, what):
+        expected = winlib.shot(work, ["--jump", str(row), "page.vek"],
+                               out=os.path.join(self.workdir(), "expected.png"))
+        r.wait_screen(pictures.matches(expected), what=what)
+
+
 if __name__ == "__main__":
     winlib.main()
