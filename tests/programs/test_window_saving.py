@@ -25,8 +25,14 @@ class SetHomeOnAnEmptyLocation(winlib.ProgramTest):
         r.click(*BACK)
         blank = r.wait_screen(lambda image: pictures.differences(image, home, limit=1),
                               timeout=10, what="the empty location")
-        blank = winlib.wait_until(lambda: blank if r.screenshot().rgb == blank.rgb else None, 1,
-                                  "the empty location drawn")
+        # Drawn whole once two screenshots in a row agree: on a busy machine
+        # the first one can be taken while the page is still being cleared.
+        shots = [blank]
+
+        def steady():
+            shots.append(r.screenshot())
+            return shots[-1] if shots[-1].rgb == shots[-2].rgb else None
+        blank = winlib.wait_until(steady, 10, "the empty location drawn")
         r.click(*SET_HOME)
         r.wait_screen(folder.notice_over(blank), timeout=10, what="a notice under the empty page")
         with open(settings, "rb") as f:
