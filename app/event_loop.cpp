@@ -93,12 +93,17 @@ int idleWait(bool keyWasRead) {
 // One pass; returns whether it read a key.
 bool runPass() {
     const std::string key = readKey();
+    // What a key or a click does may draw over the marked element, which
+    // must then show what was drawn; the pass's end marks the focus again.
+    if (!key.empty()) hideFocusMark();
     actOnKey(key);
     pollMouseState();
     if (refreshDue()) navigate(page.refreshTarget);
     if (page.mouseButtons == 1) {
-        // A click anywhere takes the keyboard's focus away.
+        // A click anywhere takes the keyboard's focus away, at once: a box
+        // it opens shows no mark elsewhere while the reader types.
         clearFocus();
+        hideFocusMark();
         dispatchClick();
     }
     return !key.empty();
@@ -141,7 +146,7 @@ bool escapeEnds(bool stopped) {
 
 void runEventLoop() {
     fileWatch = PageFileWatch();
-    forgetFocusRing();
+    forgetFocusMark();
     settleAfterStop();  // start-up's own fetches
     for (;;) {
         // Escape stops the transfers of the pass it is pressed in, and no
