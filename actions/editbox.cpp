@@ -100,6 +100,10 @@ EditResult editBox(int x1, int y, int x2, const std::string& text, int32_t fillC
     EditEnd end = EditEnd::Click;
     for (;;) {
         const std::string key = readKey();
+        if (key == kShiftTabKey) {
+            end = EditEnd::ShiftTab;
+            break;
+        }
         if (!key.empty()) {
             const char code = key[0];
             if (code == kEnterByte || code == kTabByte) {

@@ -4,6 +4,7 @@
 
 #include "base/strings.h"
 #include "document/drawing.h"
+#include "document/focus.h"
 #include "document/geometry.h"
 #include "gfx/access.h"
 #include "gfx/font.h"
@@ -28,7 +29,9 @@ std::string nameEnd(const std::string& name, int room) {
 void showNotice(const std::string& headline, const std::string& detail) {
     const int64_t bottom =
         detail.empty() ? kMessageTop + kMessageLineHeight - 1 : kPageWindow.bottom;
-    fillBox({kPageWindow.left, kMessageTop, kPageWindow.right, bottom}, kWindowColour);
+    const IntRect band{kPageWindow.left, kMessageTop, kPageWindow.right, bottom};
+    fillBox(band, kWindowColour);
+    hideFromFocus(band);
     // Either line too long for the large letters within the page window goes
     // in small ones, so that nothing is drawn over the frame or the scroll
     // buttons.

@@ -102,7 +102,11 @@ bool focusBelow(PagePlace after) {
     searchAfter = after;
     searchFound = false;
     if (focusFirstAfter() || page.atEnd != 0) return searchFound;
-    const int64_t row = nearestTo(after, lastRowTabReaches(page.scrollRow), true).nextRow;
+    // What lies after it on screen is in the focus order, unless a notice
+    // hides it: the search goes on from the window's last row.
+    const PagePlace windowEnd{int64_t(page.scrollRow) + kWindowRows - 1, INT32_MAX};
+    const PagePlace from = isAfter(after, windowEnd) ? after : windowEnd;
+    const int64_t row = nearestTo(from, lastRowTabReaches(page.scrollRow), true).nextRow;
     // Nothing near below: Tab goes on to the controls, the page stays.
     if (row < 0) return false;
     ScrollWalk walk;
@@ -127,8 +131,8 @@ bool focusAbove(PagePlace before) {
             scrollPageUp();
             continue;
         }
-        const int64_t row =
-            std::max<int64_t>(nearestTo(before, before.pageRow, false).previousRow, 0);
+        const PagePlace from{std::min<int64_t>(before.pageRow, page.scrollRow), 0};
+        const int64_t row = std::max<int64_t>(nearestTo(from, from.pageRow, false).previousRow, 0);
         const int64_t steps = (page.scrollRow - row + kScrollStep - 1) / kScrollStep;
         page.scrollRow = int32_t(std::max<int64_t>(page.scrollRow - steps * kScrollStep, 0));
         renderPage();
@@ -187,9 +191,18 @@ void focusPrevious() {
     if (!focusAbove(before)) focusControl(FocusKind::Go);
 }
 
+// Shift+Tab ending the edit of a box moves the focus back from it, as
+// Shift+Tab does outside a box.
 void actOnFocus() {
     const int k = focusIndex();
-    if (k != 0) actOnFocusElement(k);
+    if (k != 0 && actOnFocusElement(k)) focusPrevious();
+}
+
+// The address bar opened from the keyboard takes the focus, as reaching
+// it with Tab does, so that Tab goes on from it to Go.
+void openAddressBar() {
+    focusControl(FocusKind::AddressBar);
+    if (editAddressMarked()) focusPrevious();
 }
 
 }  // namespace
@@ -208,6 +221,6 @@ void actOnKey(const std::string& key) {
     if (key == kEnterKey) actOnFocus();
     if (key == kAltLeftKey) actOnElement({FocusKind::Back});
     if (key == kAltHomeKey) actOnElement({FocusKind::Home});
-    if (key == kCtrlLKey || key == kAltDKey || key == kF6Key) editAddressMarked();
+    if (key == kCtrlLKey || key == kAltDKey || key == kF6Key) openAddressBar();
     if (key == kF5Key || key == kCtrlRKey) reloadPage();
 }

@@ -19,10 +19,25 @@ const FocusControl kFocusControls[] = {
     {FocusKind::Go, &kGoButton},
 };
 
+// What a notice hides, while no pass has drawn the page window since.
+struct Hidden {
+    bool any = false;
+    IntRect area{0, 0, 0, 0};
+    uint64_t passes = 0;
+};
+Hidden hidden;
+
+bool isHidden(int64_t cursorX, int64_t row) {
+    if (!hidden.any || hidden.passes != passesDrawn()) return false;
+    const IntRect& a = hidden.area;
+    return rowTop(row) <= a.bottom && rowTop(row) + kRowHeight - 1 >= a.top &&
+           elementLeft(cursorX) <= a.right;
+}
+
 void addPageElements(std::vector<FocusElement>& order) {
     for (int i = 1; i <= kLinkCount; ++i) {
         const LinkEntry& l = page.links[i];
-        if (l.kind == LinkKind::None) continue;
+        if (l.kind == LinkKind::None || isHidden(l.x, l.row)) continue;
         const FocusKind kind = l.kind == LinkKind::Navigate ? FocusKind::Link : FocusKind::Download;
         order.push_back(
             {kind, i, 0, l.row, l.x, elementBox(l.x, l.row, kCellWidth * int64_t(l.length))});
@@ -34,12 +49,13 @@ void addPageElements(std::vector<FocusElement>& order) {
         if (form.row == 0) continue;
         for (int j = 1; j <= kFieldsPerForm; ++j) {
             const FieldEntry& field = page.fields[f][j];
-            if (field.row != 0)
+            if (field.row != 0 && !isHidden(field.x, field.row))
                 order.push_back(
                     {FocusKind::Field, f, j, field.row, field.x, fieldBox(field.x, field.row)});
         }
-        order.push_back({FocusKind::Submit, f, 0, form.row, form.x,
-                         elementBox(form.x, form.row, kSubmitWidth)});
+        if (!isHidden(form.x, form.row))
+            order.push_back({FocusKind::Submit, f, 0, form.row, form.x,
+                             elementBox(form.x, form.row, kSubmitWidth)});
     }
     std::stable_sort(order.begin(), order.end(), [](const FocusElement& a, const FocusElement& b) {
         return a.row != b.row ? a.row < b.row : a.x < b.x;
@@ -146,6 +162,8 @@ void focusOn(const FocusElement& e) {
 }
 
 void clearFocus() { page.focus = Focus(); }
+
+void hideFromFocus(const IntRect& area) { hidden = {true, area, passesDrawn()}; }
 
 void dropFocusOffScreen() {
     if (page.focus.kind != FocusKind::None && focusIndex() == 0) clearFocus();

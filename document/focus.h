@@ -34,6 +34,10 @@ bool hasFocus(const FocusElement& e);
 void focusOn(const FocusElement& e);
 // The focus goes: the page changed, the reader clicked, or stopped.
 void clearFocus();
+// A notice drawn over `area` of the page window hides what it covers from
+// the focus until a pass draws the page window again: no mark over the
+// notice, no Tab to an element under it, no Enter on a link unseen.
+void hideFromFocus(const IntRect& area);
 // A focus whose element left the window goes, so it does not come back
 // when the element scrolls into view again.
 void dropFocusOffScreen();

@@ -68,5 +68,80 @@ class Focus(winlib.ProgramTest):
                       what="the first link, at the page's top")
 
 
+# A link on row 0, a form with its field and Submit on row 2.
+FORM = "_A link>a.vek\n||\n[>result.vek\n?q\n]\n||\n$The end.\n"
+PAGES = {"home.vek": FORM, "a.vek": "$The first link's page.\n",
+         "second.vek": "$The second page.\n"}
+
+
+class FocusAndBoxes(winlib.ProgramTest):
+    def test_a_box_opened_with_the_mouse_takes_the_mark_away_at_once(self):
+        page = self.shot_of(PAGES, "home.vek")
+        r = self.start_on_home(PAGES)
+        r.key("Tab")
+        link = cells(0, 0, 36)
+        r.wait_screen(lambda image: marked_only(image, page, link), what="the link marked")
+        r.click(20, 20)
+        r.type_text("abc")
+        # The box shows what was typed while the link shows unmarked.
+        r.wait_screen(lambda image: not pictures.differences(image, page, link, limit=1)
+                      and pictures.differences(image, page, (2, 15, 49, 23), limit=1),
+                      what="the typing in the box, the link unmarked")
+
+    def test_the_address_bar_from_the_keyboard_takes_the_tab_focus(self):
+        r = self.start_on_home(PAGES)
+        for keys in ("ctrl+l", "alt+d", "F6"):
+            r.key(keys)
+            r.type_text("second.vek")
+            # Tab ends the typing, the focus on the bar; Tab goes on to Go.
+            r.key("Tab", "Tab", "Return")
+            r.wait_screen(pictures.matches(self.shot_of(PAGES, "second.vek")),
+                          what="Go after %s, Tab, Tab" % keys)
+            r.key("alt+Left")
+            r.wait_screen(pictures.matches(self.shot_of(PAGES, "home.vek")), what="home again")
+
+    def test_shift_tab_in_a_box_ends_the_edit_and_moves_the_focus_back(self):
+        r = self.start_on_home(PAGES)
+        r.key("Tab", "Tab", "Return")
+        r.type_text("hi")
+        r.key("shift+Tab", "Return")
+        r.wait_screen(pictures.matches(self.shot_of(PAGES, "a.vek")),
+                      what="the link before the field followed")
+
+
+class FocusAndNotice(winlib.ProgramTest):
+    def test_what_a_notice_covers_is_out_of_the_focus_until_it_goes(self):
+        # A download that fails on row 41 and a link on row 42, both under
+        # the notice's band (rows 40 to 42), and a link on row 46 below it.
+        pages = {"home.vek": "_Top>a.vek\n" + "|\n" * 41 + "^Fails>http://127.0.0.1:9/f.bin\n|\n"
+                 "_Under>a.vek\n" + "|\n" * 4 + "_Below>second.vek\n",
+                 "a.vek": "$The top link's page.\n", "second.vek": "$The page below.\n"}
+        page = self.shot_of(pages, "home.vek")
+        r = self.start_on_home(pages)
+        r.key("Tab", "Tab", "Return")
+        below = cells(0, 46, 30)
+
+        def notice_and_below_marked(image):
+            band_only_notice = all(image.pixel(x, y) in (pictures.PALETTE[0], pictures.PALETTE[7])
+                                   for y in range(320, 344) for x in range(2, 483))
+            has_text = any(image.pixel(x, 330) == pictures.PALETTE[0] for x in range(10, 200))
+            rest = (0, 0, 494, 319), (0, 344, 494, 429)
+            return (band_only_notice and has_text
+                    and all(image.pixel(x, y) == marked(page.pixel(x, y), x, y)
+                            for x1, y1, x2, y2 in rest
+                            for y in range(y1, y2 + 1) for x in range(x1, x2 + 1)))
+
+        def marked(rgb, x, y):
+            inside = below[0] <= x <= below[2] and below[1] <= y <= below[3]
+            return pictures.PALETTE[15 - pictures.PALETTE.index(rgb)] if inside else rgb
+        # The notice drops the focus; Tab from none: the top link, then the
+        # one below the notice, not the one under it.
+        r.key("Tab", "Tab")
+        r.wait_screen(notice_and_below_marked, timeout=10,
+                      what="the notice whole and the link below it marked")
+        r.key("Return")
+        r.wait_screen(pictures.matches(self.shot_of(pages, "second.vek")), what="the link below")
+
+
 if __name__ == "__main__":
     winlib.main()
