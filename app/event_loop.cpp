@@ -67,6 +67,9 @@ void redrawChangedPage() {
     fileWatch.redrawDue = false;
     fileWatch.lastRedraw = timerSeconds();
     renderPageAgain();
+    // A line written above the focused element moves it: the focus follows
+    // the element, not its old place.
+    findFocusAgain();
 }
 
 // Milliseconds from now until timerSeconds reaches `due`, at least 0.

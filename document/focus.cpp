@@ -1,6 +1,9 @@
 #include "document/focus.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "document/renderer.h"
 #include "gfx/surface.h"
@@ -121,6 +124,19 @@ void drawMark(const FocusElement& e) {
         }
 }
 
+// What an element is, as Focus keeps it: label and target.
+std::pair<std::string, std::string> identity(const FocusElement& e) {
+    switch (e.kind) {
+    case FocusKind::Link:
+    case FocusKind::Download:
+        return {page.links[e.index].label + "/" + std::to_string(page.links[e.index].length),
+                page.links[e.index].target};
+    case FocusKind::Field: return {page.fields[e.index][e.field].name, page.forms[e.index].action};
+    case FocusKind::Submit: return {page.forms[e.index].suffix, page.forms[e.index].action};
+    default: return {};
+    }
+}
+
 bool sameElement(const FocusElement& e, const Focus& focus) {
     if (e.kind != focus.kind) return false;
     if (!isPageElement(e.kind)) return true;
@@ -157,8 +173,23 @@ bool hasFocus(const FocusElement& e) { return sameElement(e, page.focus); }
 
 void focusOn(const FocusElement& e) {
     const PagePlace place = pagePlace(e);
-    page.focus = {e.kind, int32_t(place.pageRow), int32_t(place.x)};
+    const auto [label, target] = identity(e);
+    page.focus = {e.kind, int32_t(place.pageRow), int32_t(place.x), label, target};
     if (!isPageElement(e.kind)) page.focus.pageRow = page.focus.x = 0;
+}
+
+void findFocusAgain() {
+    if (!isPageElement(page.focus.kind)) return;
+    const Focus was = page.focus;
+    clearFocus();
+    int64_t nearestDistance = -1;
+    for (const FocusElement& e : focusOrder()) {
+        if (e.kind != was.kind || identity(e) != std::make_pair(was.label, was.target)) continue;
+        const int64_t distance = std::abs(pagePlace(e).pageRow - was.pageRow);
+        if (nearestDistance >= 0 && distance >= nearestDistance) continue;
+        nearestDistance = distance;
+        focusOn(e);
+    }
 }
 
 void clearFocus() { page.focus = Focus(); }

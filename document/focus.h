@@ -34,6 +34,10 @@ bool hasFocus(const FocusElement& e);
 void focusOn(const FocusElement& e);
 // The focus goes: the page changed, the reader clicked, or stopped.
 void clearFocus();
+// After the page on screen was read anew (its file changed): the focus
+// stays on the same element, the one nearest its old place with the same
+// label and target, if it is still on screen, and goes otherwise.
+void findFocusAgain();
 // A notice drawn over `area` of the page window hides what it covers from
 // the focus until a pass draws the page window again: no mark over the
 // notice, no Tab to an element under it, no Enter on a link unseen.

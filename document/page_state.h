@@ -12,7 +12,9 @@ struct LinkEntry {
     int32_t x = 0, row = 0, length = 0;
     LinkKind kind = LinkKind::None;
     std::string target;
+    std::string label;  // its first kLabelKept characters: what the reader knows it by
 };
+constexpr size_t kLabelKept = 80;
 
 struct FormEntry {
     int32_t x = 0, row = 0;
@@ -50,6 +52,10 @@ enum class FocusKind : int32_t {
 struct Focus {
     FocusKind kind = FocusKind::None;
     int32_t pageRow = 0, x = 0;
+    // What the element is, for finding it again when its page is read anew
+    // and it may have moved: a link's label and target, a field's form
+    // action and name, a Submit's form action and suffix.
+    std::string label, target;
 };
 
 constexpr int kLinkCount = 50;

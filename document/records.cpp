@@ -192,6 +192,7 @@ void linkRecord(PassLayout& pass, std::string_view payload, LinkKind kind) {
             link.row = pass.row;
             link.length = int32_t(label.size());
             link.target = std::string(target);
+            link.label = std::string(label.substr(0, kLabelKept));
             link.kind = kind;
             entry = i;
             break;

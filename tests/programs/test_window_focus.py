@@ -108,6 +108,34 @@ class FocusAndBoxes(winlib.ProgramTest):
         r.wait_screen(pictures.matches(self.shot_of(PAGES, "a.vek")),
                       what="the link before the field followed")
 
+    def test_a_live_reload_keeps_the_focus_on_the_same_link_or_drops_it(self):
+        two = "_First>a.vek\n|\n_Second>second.vek\n"
+        pages = dict(PAGES, **{"home.vek": two})
+        r = self.start_on_home(pages)
+        r.key("Tab", "Tab")
+        r.wait_screen(lambda image: marked_only(image, self.shot_of(pages, "home.vek"),
+                                                cells(0, 1, 36)), what="the second link marked")
+        home = os.path.join(r.cwd, "home.vek")
+        # A line written above both: the mark follows the second link down
+        # a row, where the first link now stands.
+        inserted = "$A line written above.\n|\n" + two
+        with open(home, "w") as f:
+            f.write(inserted)
+        moved = self.shot_of(dict(pages, **{"home.vek": inserted}), "home.vek")
+        r.wait_screen(lambda image: marked_only(image, moved, cells(0, 2, 36)),
+                      what="the mark on the second link, a row lower")
+        # The second link gone: so is the focus, and Enter does nothing
+        # before the Down that follows it shows.
+        alone = "$A line written above.\n|\n_First>a.vek\n" + "|\n" * 80
+        with open(home, "w") as f:
+            f.write(alone)
+        r.wait_screen(pictures.matches(self.shot_of(dict(pages, **{"home.vek": alone}), "home.vek")),
+                      what="the page without the link, nothing marked")
+        r.key("Return", "Down")
+        r.wait_screen(pictures.matches(self.shot_of(dict(pages, **{"home.vek": alone}),
+                                                    "--scroll", "16", "home.vek")),
+                      what="one step down, on the same page")
+
 
 class FocusAndNotice(winlib.ProgramTest):
     def test_what_a_notice_covers_is_out_of_the_focus_until_it_goes(self):
