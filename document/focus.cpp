@@ -48,11 +48,11 @@ void addPageElements(std::vector<FocusElement>& order) {
     for (int f = 1; f <= kFormCount; ++f) {
         const FormEntry& form = page.forms[f];
         // A form whose button is off the window takes no click, nor do its
-        // fields.
-        if (form.row == 0) continue;
+        // fields. One on the first window row does take the keyboard's.
+        if (form.row == 0 && !form.shown) continue;
         for (int j = 1; j <= kFieldsPerForm; ++j) {
             const FieldEntry& field = page.fields[f][j];
-            if (field.row != 0 && !isHidden(field.x, field.row))
+            if ((field.row != 0 || field.shown) && !isHidden(field.x, field.row))
                 order.push_back(
                     {FocusKind::Field, f, j, field.row, field.x, fieldBox(field.x, field.row)});
         }

@@ -16,15 +16,20 @@ struct LinkEntry {
 };
 constexpr size_t kLabelKept = 80;
 
+// A form's and a field's row 0 says both "not drawn by the last pass" and
+// "drawn on the first window row"; `shown` tells the two apart, so that a
+// form on the page's first row can be used from the keyboard.
 struct FormEntry {
     int32_t x = 0, row = 0;
     std::string action, suffix;
+    bool shown = false;
 };
 
 struct FieldEntry {
     int32_t x = 0, row = 0;
     std::string value, name;
     int32_t textColour = 0, fillColour = 0;
+    bool shown = false;
 };
 
 struct IncludeSlot {

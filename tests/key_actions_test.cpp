@@ -225,6 +225,17 @@ TEST_F(KeyActionsTest, EnterOnAFieldEditsItAndTheFocusStaysForSubmit) {
     EXPECT_EQ(page.location, "r.vek?q=hi");
 }
 
+// Row 0 of a form's or field's entry is also the first window row: a form
+// drawn there is still one the keyboard can fill in and submit.
+TEST_F(KeyActionsTest, AFormOnThePagesFirstRowIsSubmittedFromTheKeyboard) {
+    writeFile("a.vek", "[find>results.vek\n$Name: \n?q\n$ \n]\n|\n");
+    writeFile("results.vek?q=abc", "$R\n");
+    navigate("a.vek");
+    run({specialKey(kTabKey), specialKey(kEnterKey), keyStep("abc\r"), specialKey(kTabKey),
+         specialKey(kEnterKey)});
+    EXPECT_EQ(page.location, "results.vek?q=abc");
+}
+
 TEST_F(KeyActionsTest, BackHomeAndTheAddressBarFromTheKeyboard) {
     writeFile("a.vek", "$A\n");
     writeFile("b.vek", "$B\n");

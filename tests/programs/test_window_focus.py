@@ -136,6 +136,16 @@ class FocusAndBoxes(winlib.ProgramTest):
                                                     "--scroll", "16", "home.vek")),
                       what="one step down, on the same page")
 
+    def test_a_form_on_the_pages_first_row_is_submitted_from_the_keyboard(self):
+        pages = {"home.vek": "[find>results.vek\n$Name: \n?q\n$ \n]\n|\n",
+                 "results.vek?q=abc": "$What the form sent.\n"}
+        r = self.start_on_home(pages)
+        r.key("Tab", "Return")
+        r.type_text("abc")
+        r.key("Return", "Tab", "Return")
+        r.wait_screen(pictures.matches(self.shot_of(pages, "results.vek?q=abc")),
+                      what="results.vek?q=abc")
+
 
 class FocusAndNotice(winlib.ProgramTest):
     def test_what_a_notice_covers_is_out_of_the_focus_until_it_goes(self):
