@@ -74,6 +74,15 @@ PAGES = {"home.vek": FORM, "a.vek": "$The first link's page.\n",
          "second.vek": "$The second page.\n"}
 
 
+def save(path, text):
+    """Writes the page whole at once, as an editor that renames its new file
+    over the old one does: an emptied file read midway would show an empty
+    page, where the focus has nothing to stay on."""
+    with open(path + ".new", "w") as f:
+        f.write(text)
+    os.replace(path + ".new", path)
+
+
 class FocusAndBoxes(winlib.ProgramTest):
     def test_a_box_opened_with_the_mouse_takes_the_mark_away_at_once(self):
         page = self.shot_of(PAGES, "home.vek")
@@ -119,16 +128,14 @@ class FocusAndBoxes(winlib.ProgramTest):
         # A line written above both: the mark follows the second link down
         # a row, where the first link now stands.
         inserted = "$A line written above.\n|\n" + two
-        with open(home, "w") as f:
-            f.write(inserted)
+        save(home, inserted)
         moved = self.shot_of(dict(pages, **{"home.vek": inserted}), "home.vek")
         r.wait_screen(lambda image: marked_only(image, moved, cells(0, 2, 36)),
                       what="the mark on the second link, a row lower")
         # The second link gone: so is the focus, and Enter does nothing
         # before the Down that follows it shows.
         alone = "$A line written above.\n|\n_First>a.vek\n" + "|\n" * 80
-        with open(home, "w") as f:
-            f.write(alone)
+        save(home, alone)
         r.wait_screen(pictures.matches(self.shot_of(dict(pages, **{"home.vek": alone}), "home.vek")),
                       what="the page without the link, nothing marked")
         r.key("Return", "Down")
