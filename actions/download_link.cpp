@@ -133,6 +133,15 @@ std::string downloadName(const std::string& target) {
     }
 }
 
+namespace {
+// "Saved as 'name'" and the like, within one line of the band: a long name
+// keeps its end, which shows the ".1" the message is there to tell.
+std::string quotedName(const std::string& words, const std::string& name) {
+    const int room = messageLineChars() - int(words.size()) - 2;
+    return words + "'" + nameEnd(name, room) + "'";
+}
+}  // namespace
+
 void downloadFile(const std::string& target) {
     if (!savingRefused().empty()) return showNotice("Download failed:", savingRefused());
     const std::string name = downloadName(target);
@@ -140,7 +149,7 @@ void downloadFile(const std::string& target) {
     // the target's own last segment when no name is usable at all.
     fillBox(kPageWindow, kWindowColour);
     const std::string shown = name.empty() ? lastSegment(target) : name;
-    drawText("Downloading '" + shown + "'", kLabelColour, kMessageLeft, kMessageTop, kMessageScale);
+    drawMessageLine(quotedName("Downloading ", shown), kMessageTop);
     announceMessage(kPageWindow.bottom);
     std::string saved;
     const std::string failure = name.empty() ? "no file name" : saveDownload(target, name, saved);
@@ -148,5 +157,5 @@ void downloadFile(const std::string& target) {
     if (!failure.empty())
         showNotice("Download failed: " + failure);
     else if (!saved.empty() && saved != lastSegment(target))
-        showNotice("Saved as '" + saved + "'");
+        showNotice(quotedName("Saved as ", saved));
 }

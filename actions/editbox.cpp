@@ -100,6 +100,10 @@ EditResult editBox(int x1, int y, int x2, const std::string& text, int32_t fillC
     EditEnd end = EditEnd::Click;
     for (;;) {
         const std::string key = readKey();
+        if (key == kShiftTabKey) {
+            end = EditEnd::ShiftTab;
+            break;
+        }
         if (!key.empty()) {
             // Ctrl+H removes a character in a box, as it always has.
             const char code = key == kCtrlHKey ? kBackspaceByte : key[0];

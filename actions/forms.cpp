@@ -31,8 +31,8 @@ std::string submissionLocation(int f) {
     std::string location = page.forms[f].action;
     for (int j = 1; j <= kFieldsPerForm; ++j) {
         const FieldEntry& field = page.fields[f][j];
-        // Row 0 means the last pass did not draw the field in the window.
-        if (field.row == 0) continue;
+        // Left out when the last pass did not draw the field in the window.
+        if (field.row == 0 && !field.shown) continue;
         location += location.find('?') == std::string::npos ? "?" : "&";
         location += field.name + "=" + urlEncode(field.value);
     }

@@ -4,27 +4,39 @@
 
 #include "base/strings.h"
 #include "document/drawing.h"
+#include "document/focus.h"
 #include "document/geometry.h"
 #include "gfx/access.h"
 #include "gfx/font.h"
 
-void showNotice(const std::string& headline, const std::string& detail) {
+void drawMessageLine(const std::string& text, int64_t top) {
     const int64_t width = kPageWindow.right - kMessageLeft;
+    constexpr int64_t kLargeWidth = kCellWidth * kMessageScale;
+    const bool large = int64_t(text.size()) * kLargeWidth <= width;
+    drawText(leftChars(text, messageLineChars()), kLabelColour, kMessageLeft, int(top),
+             large ? kMessageScale : kSmallScale);
+}
+
+int messageLineChars() {
+    return int((kPageWindow.right - kMessageLeft) / (kCellWidth * kSmallScale));
+}
+
+std::string nameEnd(const std::string& name, int room) {
+    if (int(name.size()) <= room || room <= 3) return name;
+    return "..." + rightChars(name, room - 3);
+}
+
+void showNotice(const std::string& headline, const std::string& detail) {
     const int64_t bottom =
         detail.empty() ? kMessageTop + kMessageLineHeight - 1 : kPageWindow.bottom;
-    fillBox({kPageWindow.left, kMessageTop, kPageWindow.right, bottom}, kWindowColour);
-    constexpr int64_t kLargeWidth = kCellWidth * kMessageScale,
-                      kSmallWidth = kCellWidth * kSmallScale;
-    drawText(leftChars(headline, int(width / kLargeWidth)), kLabelColour, kMessageLeft, kMessageTop,
-             kMessageScale);
-    if (!detail.empty()) {
-        // A detail too long for the large letters within the page window goes
-        // in small ones, so that nothing is drawn over the frame or the scroll
-        // buttons.
-        const bool large = int64_t(detail.size()) * kLargeWidth <= width;
-        drawText(leftChars(detail, int(width / kSmallWidth)), kLabelColour, kMessageLeft,
-                 kMessageTop + kMessageLineHeight, large ? kMessageScale : kSmallScale);
-    }
+    const IntRect band{kPageWindow.left, kMessageTop, kPageWindow.right, bottom};
+    fillBox(band, kWindowColour);
+    hideFromFocus(band);
+    // Either line too long for the large letters within the page window goes
+    // in small ones, so that nothing is drawn over the frame or the scroll
+    // buttons.
+    drawMessageLine(headline, kMessageTop);
+    if (!detail.empty()) drawMessageLine(detail, kMessageTop + kMessageLineHeight);
     announceMessage(bottom);
 }
 

@@ -47,16 +47,18 @@ void dispatchClickToLinks() {
     }
 }
 
-void editFormField(FieldEntry& field) {
+EditEnd editFormField(FieldEntry& field) {
     page.refreshAt = 0;
     const IntRect box = fieldBox(field.x, field.row);
-    field.value = editField(int(box.left), int(box.top), int(box.right), field.value,
-                            field.fillColour, field.textColour);
+    const EditResult edit = editBox(int(box.left), int(box.top), int(box.right), field.value,
+                                    field.fillColour, field.textColour, false);
+    field.value = edit.text;
     // The text stays where the entry box showed it; the renderer's own
     // drawing of the field comes back with the next pass.
     fillBox(box, field.fillColour);
     outlineBox(box, field.textColour);
     drawTextEnd(box, field.value, kEditedFieldChars, field.textColour);
+    return edit.end;
 }
 
 // Submits each form whose button the click is on, and opens each field it
@@ -89,7 +91,7 @@ void goToAddress() {
 
 // Enter ends the edit and opens the location as Go does; a click ends it
 // alone, and is then tested against the controls below.
-void editAddress(bool marked) {
+EditEnd editAddress(bool marked) {
     outlineControl(kAddressBar, kHighlightColour);
     const IntRect& frame = kAddressBar.outline;
     const EditResult edit = editBox(int(frame.left), int(frame.top), int(frame.right),
@@ -98,17 +100,19 @@ void editAddress(bool marked) {
     page.refreshAt = 0;
     outlineControl(kAddressBar, kOutlineColour);
     if (edit.end == EditEnd::Enter) goToAddress();
+    return edit.end;
 }
 
-void actOnControl(FocusKind kind) {
+bool actOnControl(FocusKind kind) {
     switch (kind) {
     case FocusKind::Back: actOnce(kBackButton, [] { navigate(page.previousLocation); }); break;
     case FocusKind::Home: actOnce(kHomeButton, [] { navigate(page.homeLocation); }); break;
     case FocusKind::SetHome: actOnce(kSetHomeButton, setHomeToPage); break;
-    case FocusKind::AddressBar: editAddress(false); break;
+    case FocusKind::AddressBar: return editAddress(false) == EditEnd::ShiftTab;
     case FocusKind::Go: goToAddress(); break;
     default: break;
     }
+    return false;
 }
 
 // Acts on the fixed controls of the window the click is on.
@@ -130,19 +134,20 @@ void dispatchClick() {
     dispatchClickToControls();
 }
 
-void actOnElement(const FocusElement& e) {
+bool actOnElement(const FocusElement& e) {
     switch (e.kind) {
     case FocusKind::Link:
     case FocusKind::Download: actOnLink(e.index); break;
-    case FocusKind::Field: editFormField(page.fields[e.index][e.field]); break;
+    case FocusKind::Field: return editFormField(page.fields[e.index][e.field]) == EditEnd::ShiftTab;
     case FocusKind::Submit: submitForm(e.index); break;
-    default: actOnControl(e.kind); break;
+    default: return actOnControl(e.kind);
     }
+    return false;
 }
 
-void actOnFocusElement(int k) {
+bool actOnFocusElement(int k) {
     const std::vector<FocusElement> order = focusOrder();
-    if (k >= 1 && k <= int(order.size())) actOnElement(order[size_t(k) - 1]);
+    return k >= 1 && k <= int(order.size()) && actOnElement(order[size_t(k) - 1]);
 }
 
-void editAddressMarked() { editAddress(true); }
+bool editAddressMarked() { return editAddress(true) == EditEnd::ShiftTab; }

@@ -11,11 +11,12 @@
 void dispatchClick();
 
 // Acts on an element of focusOrder() as a click on it does, with the
-// control's outline drawn as for a click.
-void actOnElement(const FocusElement& e);
+// control's outline drawn as for a click. True when that opened a box
+// whose edit Shift+Tab ended: the focus is to move back.
+bool actOnElement(const FocusElement& e);
 // The same for the element at place k (from 1) of focusOrder(); nothing
 // when there is none.
-void actOnFocusElement(int k);
+bool actOnFocusElement(int k);
 // The address bar opened from the keyboard, its whole location marked, so
-// that what is typed replaces it.
-void editAddressMarked();
+// that what is typed replaces it; true when Shift+Tab ended the edit.
+bool editAddressMarked();

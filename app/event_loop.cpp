@@ -71,6 +71,9 @@ void redrawChangedPage() {
     fileWatch.redrawDue = false;
     fileWatch.lastRedraw = timerSeconds();
     renderPageAgain();
+    // A line written above the focused element moves it: the focus follows
+    // the element, not its old place.
+    findFocusAgain();
 }
 
 // Milliseconds from now until timerSeconds reaches `due`, at least 0.
@@ -97,12 +100,17 @@ int idleWait(bool keyWasRead) {
 // One pass; returns whether it read a key.
 bool runPass() {
     const std::string key = readKey();
+    // What a key or a click does may draw over the marked element, which
+    // must then show what was drawn; the pass's end marks the focus again.
+    if (!key.empty()) hideFocusMark();
     actOnKey(key);
     pollMouseState();
     if (refreshDue()) navigate(page.refreshTarget);
     if (page.mouseButtons == 1) {
-        // A click anywhere takes the keyboard's focus away.
+        // A click anywhere takes the keyboard's focus away, at once: a box
+        // it opens shows no mark elsewhere while the reader types.
         clearFocus();
+        hideFocusMark();
         dispatchClick();
     }
     return !key.empty();
@@ -146,7 +154,7 @@ bool escapeEnds(bool stopped) {
 void runEventLoop() {
     fileWatch = PageFileWatch();
     rememberWorkingFolder();
-    forgetFocusRing();
+    forgetFocusMark();
     settleAfterStop();  // start-up's own fetches
     for (;;) {
         // Escape stops the transfers of the pass it is pressed in, and no

@@ -36,25 +36,49 @@ bool isAfter(const PagePlace& p, const PagePlace& q) {
 }
 
 // Where the nearest elements before and after a place lie on the page, from
-// one layout of it: the rows the search for the next or previous element
-// has to bring on screen.
+// a layout of it: the rows the search for the next or previous element has
+// to bring on screen. The layout goes no further than it must: to the
+// first element after the place, or past the rows the search may reach.
 struct Nearest {
     PagePlace from;
+    int64_t untilRow = 0;  // the last page row the search looks at
+    bool wantsNext = true;
     int64_t nextRow = -1, previousRow = -1;
 };
 Nearest nearest;
 void noteElement(const PassEvent& e) {
+    if (e.layout.row > nearest.untilRow) return stopLayout();
     if (e.note != PassNote::Link && e.note != PassNote::Field && e.note != PassNote::Submit) return;
     const PagePlace p{e.layout.row, e.layout.cursorX};
-    if (isAfter(p, nearest.from) && (nearest.nextRow < 0 || p.pageRow < nearest.nextRow))
+    if (isAfter(p, nearest.from) && nearest.nextRow < 0) {
         nearest.nextRow = p.pageRow;
+        if (nearest.wantsNext) stopLayout();
+    }
     if (isAfter(nearest.from, p)) nearest.previousRow = std::max(nearest.previousRow, p.pageRow);
 }
-Nearest nearestTo(const PagePlace& from) {
+// The nearest element after `from` up to page row `untilRow`, or (wantsNext
+// false) the nearest before it.
+Nearest nearestTo(const PagePlace& from, int64_t untilRow, bool wantsNext) {
     nearest = Nearest();
     nearest.from = from;
+    nearest.untilRow = untilRow;
+    nearest.wantsNext = wantsNext;
     layOutPage(noteElement);
     return nearest;
+}
+
+// Tab looks for the next element no further below the window than one
+// more window's worth of rows: past that it goes on to the controls, so
+// that a long stretch with nothing to act on never costs a walk to the
+// page's end, and the reader is left where they were.
+int64_t lastRowTabReaches(int64_t fromRow) { return fromRow + 2 * kWindowRows - 1; }
+
+// The first position, a scroll step apart from `from`, whose window holds
+// page row `row`: where Down presses from there would first show it.
+int32_t positionShowing(int64_t row, int32_t from) {
+    const int64_t steps =
+        std::max<int64_t>(1, (row - (kWindowRows - 1) - from + kScrollStep - 1) / kScrollStep);
+    return int32_t(from + steps * kScrollStep);
 }
 
 // Tab's search below the window: the page scrolls as Down does, until an
@@ -80,20 +104,16 @@ bool focusBelow(PagePlace after) {
     searchAfter = after;
     searchFound = false;
     if (focusFirstAfter() || page.atEnd != 0) return searchFound;
-    const int64_t row = nearestTo(after).nextRow;
-    if (row < 0) {
-        // Nothing below: at the end of the page Tab goes on to the controls.
-        scrollToPageEnd();
-        return false;
-    }
-    // The first position whose window reaches that row, at least one step.
-    const int64_t steps =
-        std::max<int64_t>(1, (row - (kWindowRows - 1) - page.scrollRow + kScrollStep - 1) /
-                                 kScrollStep);
+    // What lies after it on screen is in the focus order, unless a notice
+    // hides it: the search goes on from the window's last row.
+    const PagePlace windowEnd{int64_t(page.scrollRow) + kWindowRows - 1, INT32_MAX};
+    const PagePlace from = isAfter(after, windowEnd) ? after : windowEnd;
+    const int64_t row = nearestTo(from, lastRowTabReaches(page.scrollRow), true).nextRow;
+    // Nothing near below: Tab goes on to the controls, the page stays.
+    if (row < 0) return false;
     ScrollWalk walk;
     walk.passEnds = keepWalking;
-    walkScrollPositions(int32_t(page.scrollRow + steps * kScrollStep), INT32_MAX - kScrollStep,
-                        walk);
+    walkScrollPositions(positionShowing(row, page.scrollRow), INT32_MAX - kScrollStep, walk);
     return searchFound;
 }
 
@@ -113,7 +133,8 @@ bool focusAbove(PagePlace before) {
             scrollPageUp();
             continue;
         }
-        const int64_t row = std::max<int64_t>(nearestTo(before).previousRow, 0);
+        const PagePlace from{std::min<int64_t>(before.pageRow, page.scrollRow), 0};
+        const int64_t row = std::max<int64_t>(nearestTo(from, from.pageRow, false).previousRow, 0);
         const int64_t steps = (page.scrollRow - row + kScrollStep - 1) / kScrollStep;
         page.scrollRow = int32_t(std::max<int64_t>(page.scrollRow - steps * kScrollStep, 0));
         renderPage();
@@ -125,8 +146,25 @@ void focusControl(FocusKind kind) {
         if (e.kind == kind) focusOn(e);
 }
 
+// Round again, from Go: the page's first element, the page scrolled to
+// it as Down from the top would show it, when it lies within the rows
+// Tab's search reaches from the top; else Back, the page staying put.
+void focusFirstOnPage() {
+    const PagePlace top{-1, INT32_MAX};
+    const int64_t row = nearestTo(top, lastRowTabReaches(0), true).nextRow;
+    if (row < 0) return focusControl(FocusKind::Back);
+    if (page.scrollRow != 0 || row >= kWindowRows) {
+        page.scrollRow = 0;
+        renderPage();
+        if (row >= kWindowRows)
+            walkScrollPositions(kScrollStep, positionShowing(row, 0), ScrollWalk());
+    }
+    searchAfter = top;
+    if (!focusFirstAfter()) focusControl(FocusKind::Back);
+}
+
 // Tab: the next element; past the page's last, the controls; past Go, the
-// first on screen again. With no focus, as from Go.
+// page's first element again. With no focus, the first on screen.
 void focusNext() {
     const std::vector<FocusElement> order = focusOrder();
     const int k = focusIndex();
@@ -135,6 +173,7 @@ void focusNext() {
         focusOn(order[size_t(k)]);
         return;
     }
+    if (k > 0 && !fromPage) return focusFirstOnPage();
     PagePlace after{int64_t(page.scrollRow) - 1, INT32_MAX};
     if (fromPage) after = pagePlace(order[size_t(k) - 1]);
     if (!focusBelow(after)) focusControl(FocusKind::Back);
@@ -154,9 +193,18 @@ void focusPrevious() {
     if (!focusAbove(before)) focusControl(FocusKind::Go);
 }
 
+// Shift+Tab ending the edit of a box moves the focus back from it, as
+// Shift+Tab does outside a box.
 void actOnFocus() {
     const int k = focusIndex();
-    if (k != 0) actOnFocusElement(k);
+    if (k != 0 && actOnFocusElement(k)) focusPrevious();
+}
+
+// The address bar opened from the keyboard takes the focus, as reaching
+// it with Tab does, so that Tab goes on from it to Go.
+void openAddressBar() {
+    focusControl(FocusKind::AddressBar);
+    if (editAddressMarked()) focusPrevious();
 }
 
 }  // namespace
@@ -175,7 +223,7 @@ void actOnKey(const std::string& key) {
     if (key == kEnterKey) actOnFocus();
     if (key == kAltLeftKey) actOnElement({FocusKind::Back});
     if (key == kAltHomeKey) actOnElement({FocusKind::Home});
-    if (key == kCtrlLKey || key == kAltDKey || key == kF6Key) editAddressMarked();
+    if (key == kCtrlLKey || key == kAltDKey || key == kF6Key) openAddressBar();
     if (key == kF5Key || key == kCtrlRKey) reloadPage();
     if (key == kCtrlDKey) bookmarkPage();
     if (key == kCtrlBKey) openBookmarks();

@@ -76,6 +76,8 @@ int browserMain(int argc, char** argv) {
     drawWindowLayout(assets);
     // Escape, however brief, stops the transfer under way.
     setTransferStopQuery(stopRequested);
+    // A key pressed while a transfer holds the window does nothing.
+    setTransferHold(holdBackKeys);
     navigate(first);
     runEventLoop();
     writeOpenedPages();

@@ -1,6 +1,9 @@
 #include "document/focus.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "document/renderer.h"
 #include "gfx/surface.h"
@@ -19,10 +22,25 @@ const FocusControl kFocusControls[] = {
     {FocusKind::Go, &kGoButton},
 };
 
+// What a notice hides, while no pass has drawn the page window since.
+struct Hidden {
+    bool any = false;
+    IntRect area{0, 0, 0, 0};
+    uint64_t passes = 0;
+};
+Hidden hidden;
+
+bool isHidden(int64_t cursorX, int64_t row) {
+    if (!hidden.any || hidden.passes != passesDrawn()) return false;
+    const IntRect& a = hidden.area;
+    return rowTop(row) <= a.bottom && rowTop(row) + kRowHeight - 1 >= a.top &&
+           elementLeft(cursorX) <= a.right;
+}
+
 void addPageElements(std::vector<FocusElement>& order) {
     for (int i = 1; i <= kLinkCount; ++i) {
         const LinkEntry& l = page.links[i];
-        if (l.kind == LinkKind::None) continue;
+        if (l.kind == LinkKind::None || isHidden(l.x, l.row)) continue;
         const FocusKind kind = l.kind == LinkKind::Navigate ? FocusKind::Link : FocusKind::Download;
         order.push_back(
             {kind, i, 0, l.row, l.x, elementBox(l.x, l.row, kCellWidth * int64_t(l.length))});
@@ -30,28 +48,42 @@ void addPageElements(std::vector<FocusElement>& order) {
     for (int f = 1; f <= kFormCount; ++f) {
         const FormEntry& form = page.forms[f];
         // A form whose button is off the window takes no click, nor do its
-        // fields.
-        if (form.row == 0) continue;
+        // fields. One on the first window row does take the keyboard's.
+        if (form.row == 0 && !form.shown) continue;
         for (int j = 1; j <= kFieldsPerForm; ++j) {
             const FieldEntry& field = page.fields[f][j];
-            if (field.row != 0)
+            if ((field.row != 0 || field.shown) && !isHidden(field.x, field.row))
                 order.push_back(
                     {FocusKind::Field, f, j, field.row, field.x, fieldBox(field.x, field.row)});
         }
-        order.push_back({FocusKind::Submit, f, 0, form.row, form.x,
-                         elementBox(form.x, form.row, kSubmitWidth)});
+        if (!isHidden(form.x, form.row))
+            order.push_back({FocusKind::Submit, f, 0, form.row, form.x,
+                             elementBox(form.x, form.row, kSubmitWidth)});
     }
     std::stable_sort(order.begin(), order.end(), [](const FocusElement& a, const FocusElement& b) {
         return a.row != b.row ? a.row < b.row : a.x < b.x;
     });
 }
 
-// The ring drawn last: where, what it covered, and whether it lies in the
+// The cells the mark covers: a page element's own cells on its row (its
+// box reaches one pixel into the next element's first column, and a
+// field's outline one line into the row above), inside the page window; a
+// control's outline and what it holds.
+IntRect markArea(const FocusElement& e) {
+    if (!isPageElement(e.kind)) return e.box;
+    const int64_t width = e.kind == FocusKind::Field ? kFieldWidth : e.box.right - e.box.left;
+    const IntRect cells{e.box.left, rowTop(e.row), e.box.left + width - 1,
+                        rowTop(e.row) + kRowHeight - 1};
+    return {std::max(cells.left, kPageWindow.left), std::max(cells.top, kPageWindow.top),
+            std::min(cells.right, kPageWindow.right), std::min(cells.bottom, kPageWindow.bottom)};
+}
+
+// The mark drawn last: where, what it covered, and whether it lies in the
 // page window, where a pass may have drawn over it since.
-struct Ring {
+struct Mark {
     bool drawn = false;
     FocusKind kind = FocusKind::None;
-    IntRect frame{0, 0, 0, 0};
+    IntRect area{0, 0, 0, 0};
     bool inPage = false;
     uint64_t passes = 0;  // passesDrawn() when it was drawn
     struct Pixel {
@@ -60,46 +92,49 @@ struct Ring {
     };
     std::vector<Pixel> covered;
 };
-Ring ring;
+Mark mark;
 
-int32_t dashColour(int64_t x, int64_t y) { return ((x + y) / 2) % 2 ? 15 : 0; }
+// Each colour shown as its opposite in the palette: black and white, the
+// two greys, and each other colour and one of another hue (blue and
+// yellow, red and light cyan, ...) trade places. Every pixel of the
+// element changes and its label keeps its contrast, as selected text does.
+uint8_t reversed(uint8_t colour) { return uint8_t(colour ^ 15); }
 
-// Each pixel of the frame's four edges, an edge only when its line lies in
-// `clip`, and clipped along its length, as an outlined rectangle is.
-template <typename Visit>
-void forEachRingPixel(const IntRect& r, const IntRect& clip, Visit visit) {
-    const int64_t left = std::max(r.left, clip.left), right = std::min(r.right, clip.right);
-    for (const int64_t y : {r.top, r.bottom})
-        if (y >= clip.top && y <= clip.bottom)
-            for (int64_t x = left; x <= right; ++x) visit(x, y);
-    // The sides run between the top and bottom edges, or to the clip where
-    // an edge is left out.
-    const int64_t top = r.top >= clip.top ? r.top + 1 : clip.top;
-    const int64_t bottom = r.bottom <= clip.bottom ? r.bottom - 1 : clip.bottom;
-    for (const int64_t x : {r.left, r.right})
-        if (x >= clip.left && x <= clip.right)
-            for (int64_t y = top; y <= bottom; ++y) visit(x, y);
+void takeMarkAway() {
+    if (!mark.drawn) return;
+    if (!mark.inPage || mark.passes == passesDrawn())
+        for (const Mark::Pixel& p : mark.covered) setPixel(p.x, p.y, p.under);
+    mark = Mark();
 }
 
-void takeRingAway() {
-    if (!ring.drawn) return;
-    if (!ring.inPage || ring.passes == passesDrawn())
-        for (auto it = ring.covered.rbegin(); it != ring.covered.rend(); ++it)
-            setPixel(it->x, it->y, it->under);
-    ring = Ring();
+void drawMark(const FocusElement& e) {
+    mark.drawn = true;
+    mark.kind = e.kind;
+    mark.area = markArea(e);
+    mark.inPage = isPageElement(e.kind);
+    mark.passes = passesDrawn();
+    const IntRect& a = mark.area;
+    for (int64_t y = std::max<int64_t>(a.top, 0);
+         y <= std::min<int64_t>(a.bottom, surfaceHeight() - 1); ++y)
+        for (int64_t x = std::max<int64_t>(a.left, 0);
+             x <= std::min<int64_t>(a.right, surfaceWidth() - 1); ++x) {
+            const uint8_t under = surfacePixel(int(x), int(y));
+            mark.covered.push_back({int(x), int(y), under});
+            setPixel(int(x), int(y), reversed(under));
+        }
 }
 
-void drawRing(const FocusElement& e) {
-    ring.drawn = true;
-    ring.kind = e.kind;
-    ring.frame = inset(e.box, -1);
-    ring.inPage = isPageElement(e.kind);
-    ring.passes = passesDrawn();
-    const IntRect whole{0, 0, surfaceWidth() - 1, surfaceHeight() - 1};
-    forEachRingPixel(ring.frame, ring.inPage ? kPageWindow : whole, [](int64_t x, int64_t y) {
-        ring.covered.push_back({int(x), int(y), surfacePixel(int(x), int(y))});
-        setPixel(int(x), int(y), dashColour(x, y));
-    });
+// What an element is, as Focus keeps it: label and target.
+std::pair<std::string, std::string> identity(const FocusElement& e) {
+    switch (e.kind) {
+    case FocusKind::Link:
+    case FocusKind::Download:
+        return {page.links[e.index].label + "/" + std::to_string(page.links[e.index].length),
+                page.links[e.index].target};
+    case FocusKind::Field: return {page.fields[e.index][e.field].name, page.forms[e.index].action};
+    case FocusKind::Submit: return {page.forms[e.index].suffix, page.forms[e.index].action};
+    default: return {};
+    }
 }
 
 bool sameElement(const FocusElement& e, const Focus& focus) {
@@ -138,11 +173,28 @@ bool hasFocus(const FocusElement& e) { return sameElement(e, page.focus); }
 
 void focusOn(const FocusElement& e) {
     const PagePlace place = pagePlace(e);
-    page.focus = {e.kind, int32_t(place.pageRow), int32_t(place.x)};
+    const auto [label, target] = identity(e);
+    page.focus = {e.kind, int32_t(place.pageRow), int32_t(place.x), label, target};
     if (!isPageElement(e.kind)) page.focus.pageRow = page.focus.x = 0;
 }
 
+void findFocusAgain() {
+    if (!isPageElement(page.focus.kind)) return;
+    const Focus was = page.focus;
+    clearFocus();
+    int64_t nearestDistance = -1;
+    for (const FocusElement& e : focusOrder()) {
+        if (e.kind != was.kind || identity(e) != std::make_pair(was.label, was.target)) continue;
+        const int64_t distance = std::abs(pagePlace(e).pageRow - was.pageRow);
+        if (nearestDistance >= 0 && distance >= nearestDistance) continue;
+        nearestDistance = distance;
+        focusOn(e);
+    }
+}
+
 void clearFocus() { page.focus = Focus(); }
+
+void hideFromFocus(const IntRect& area) { hidden = {true, area, passesDrawn()}; }
 
 void dropFocusOffScreen() {
     if (page.focus.kind != FocusKind::None && focusIndex() == 0) clearFocus();
@@ -151,17 +203,19 @@ void dropFocusOffScreen() {
 void showFocus() {
     const int k = focusIndex();
     if (k == 0) {
-        takeRingAway();
+        takeMarkAway();
         return;
     }
     const FocusElement e = focusOrder()[size_t(k) - 1];
-    const bool stillShown = ring.drawn && ring.kind == e.kind &&
-                            ring.frame.left == e.box.left - 1 && ring.frame.top == e.box.top - 1 &&
-                            ring.frame.right == e.box.right + 1 &&
-                            (!ring.inPage || ring.passes == passesDrawn());
+    const IntRect a = markArea(e);
+    const bool stillShown = mark.drawn && mark.kind == e.kind && mark.area.left == a.left &&
+                            mark.area.top == a.top && mark.area.right == a.right &&
+                            (!mark.inPage || mark.passes == passesDrawn());
     if (stillShown) return;
-    takeRingAway();
-    drawRing(e);
+    takeMarkAway();
+    drawMark(e);
 }
 
-void forgetFocusRing() { ring = Ring(); }
+void hideFocusMark() { takeMarkAway(); }
+
+void forgetFocusMark() { mark = Mark(); }

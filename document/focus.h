@@ -1,6 +1,6 @@
 // The keyboard focus: which of the things a click can act on Tab has moved
 // to. The state is PageState's `focus` (document/page_state.h); this gives
-// the order Tab goes through, finds the focus in it and draws its ring.
+// the order Tab goes through, finds the focus in it and draws its mark.
 // Acting on an element as a click would is app/element_actions.h.
 #pragma once
 #include <cstdint>
@@ -34,6 +34,14 @@ bool hasFocus(const FocusElement& e);
 void focusOn(const FocusElement& e);
 // The focus goes: the page changed, the reader clicked, or stopped.
 void clearFocus();
+// After the page on screen was read anew (its file changed): the focus
+// stays on the same element, the one nearest its old place with the same
+// label and target, if it is still on screen, and goes otherwise.
+void findFocusAgain();
+// A notice drawn over `area` of the page window hides what it covers from
+// the focus until a pass draws the page window again: no mark over the
+// notice, no Tab to an element under it, no Enter on a link unseen.
+void hideFromFocus(const IntRect& area);
 // A focus whose element left the window goes, so it does not come back
 // when the element scrolls into view again.
 void dropFocusOffScreen();
@@ -46,13 +54,17 @@ struct PagePlace {
 PagePlace pagePlace(const FocusElement& e);
 bool isPageElement(FocusKind kind);
 
-// Keeps the ring on the screen in step with the focus: draws it around the
-// focused element, and takes away a ring drawn before, putting back what it
-// covered unless a pass has drawn the page window since. The ring is a
-// one-pixel frame one pixel outside the element's box, in two-pixel dashes
-// of black and white: one of the two stands out on every background colour,
-// and lying outside the box it never covers the element's label. A page
-// element's ring stays inside the page window.
+// Keeps the mark on the screen in step with the focus: draws it over the
+// focused element, and takes away a mark drawn before, putting back what it
+// covered unless a pass has drawn the page window since. The mark shows
+// the element's own cells in reverse (each colour as its opposite in the
+// palette), as selected text is shown: every pixel of the element changes,
+// on every colour, and no pixel outside it, so that a neighbour beside,
+// above or below, or a frame around it, is never touched. A control's mark
+// covers its outline and what it holds.
 void showFocus();
-// Forgets a ring without putting anything back: the window was drawn anew.
-void forgetFocusRing();
+// Takes the mark away now, before an action draws over the element: the
+// next showFocus draws it again where the focus then is.
+void hideFocusMark();
+// Forgets a mark without putting anything back: the window was drawn anew.
+void forgetFocusMark();

@@ -30,10 +30,12 @@ void resetForPass() {
     for (int f = 1; f <= kFormCount; ++f) {
         page.forms[f].x = 0;
         page.forms[f].row = 0;
+        page.forms[f].shown = false;
         page.forms[f].action.clear();
         for (int k = 1; k <= kFieldsPerForm; ++k) {
             page.fields[f][k].name.clear();
             page.fields[f][k].row = 0;
+            page.fields[f][k].shown = false;
         }
     }
 }

@@ -12,17 +12,24 @@ struct LinkEntry {
     int32_t x = 0, row = 0, length = 0;
     LinkKind kind = LinkKind::None;
     std::string target;
+    std::string label;  // its first kLabelKept characters: what the reader knows it by
 };
+constexpr size_t kLabelKept = 80;
 
+// A form's and a field's row 0 says both "not drawn by the last pass" and
+// "drawn on the first window row"; `shown` tells the two apart, so that a
+// form on the page's first row can be used from the keyboard.
 struct FormEntry {
     int32_t x = 0, row = 0;
     std::string action, suffix;
+    bool shown = false;
 };
 
 struct FieldEntry {
     int32_t x = 0, row = 0;
     std::string value, name;
     int32_t textColour = 0, fillColour = 0;
+    bool shown = false;
 };
 
 struct IncludeSlot {
@@ -50,6 +57,10 @@ enum class FocusKind : int32_t {
 struct Focus {
     FocusKind kind = FocusKind::None;
     int32_t pageRow = 0, x = 0;
+    // What the element is, for finding it again when its page is read anew
+    // and it may have moved: a link's label and target, a field's form
+    // action and name, a Submit's form action and suffix.
+    std::string label, target;
 };
 
 constexpr int kLinkCount = 50;

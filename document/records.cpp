@@ -113,7 +113,7 @@ void fieldRecord(PassLayout& pass, std::string_view payload) {
         field.name = std::string(payload);
         field.textColour = pass.textColour;
         field.fillColour = pass.fillColour;
-        if (pass.drawing) field.row = pass.row;
+        if (pass.drawing) field.row = pass.row, field.shown = true;
     }
     const IntRect box = fieldBox(pass.cursorX, pass.row);
     if (pass.drawing) {
@@ -146,7 +146,7 @@ void submitRecord(PassLayout& pass, std::string_view payload) {
     if (f != 0) {
         page.forms[f].x = pass.cursorX;
         page.forms[f].suffix = std::string(payload);
-        if (pass.drawing) page.forms[f].row = pass.row;
+        if (pass.drawing) page.forms[f].row = pass.row, page.forms[f].shown = true;
     }
     const IntRect box = elementBox(pass.cursorX, pass.row, kSubmitWidth);
     if (pass.drawing) {
@@ -192,6 +192,7 @@ void linkRecord(PassLayout& pass, std::string_view payload, LinkKind kind) {
             link.row = pass.row;
             link.length = int32_t(label.size());
             link.target = std::string(target);
+            link.label = std::string(label.substr(0, kLabelKept));
             link.kind = kind;
             entry = i;
             break;

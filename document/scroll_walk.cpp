@@ -212,6 +212,12 @@ void layOutPage(PassWatcher watcher) {
     walkScrollPositions(kNowhere, kNowhere, hooks);
 }
 
+void stopLayout() {
+    if (walk.inPass || !walk.layout) return;
+    walk.done = true;
+    walk.layout->stopped = true;
+}
+
 int32_t lastScrollPosition() {
     pageEnd = PageEnd();
     pageEnd.from = page.scrollRow;

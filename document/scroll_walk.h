@@ -33,6 +33,9 @@ void walkScrollPositions(int32_t first, int32_t last, const ScrollWalk& walk);
 // to `watcher` (rows are page rows); the page state is left as it was, but
 // for the fragments the layout fetched.
 void layOutPage(PassWatcher watcher);
+// Called by a layOutPage watcher that has heard all it needs: the layout
+// ends there, so that the rest of a long page costs nothing.
+void stopLayout();
 
 // The scroll position the Down key stops at from page.scrollRow: the first
 // position after it, a scroll step apart, whose pass reaches the end of

@@ -33,6 +33,7 @@ struct InputState {
     std::mutex lock;
     std::condition_variable arrived;
     std::deque<QueuedKey> keys;
+    bool keysHeldBack = false;  // keys pressed now are dropped (holdBackKeys)
     bool keyDown[128] = {};
     MouseState mouse;
     // From the logic's entering a wait until its next poll (or until it takes
@@ -70,6 +71,7 @@ void noteInput(InputState& in) {
 // With the input lock held: a new place at the back, the oldest dropped
 // when all are taken.
 void pushKey(InputState& in, QueuedKey entry) {
+    if (in.keysHeldBack) return;
     if (in.keys.size() >= kKeyQueueSize) {
         in.keysBeforeTap -= std::min(in.keysBeforeTap, size_t(in.keys.front().count));
         in.keys.pop_front();
@@ -90,6 +92,7 @@ void queueWheelNotches(const std::string& key, int notches) {
     if (notches <= 0) return;
     InputState& in = input();
     std::lock_guard<std::mutex> guard(in.lock);
+    if (in.keysHeldBack) return;
     if (!in.keys.empty() && in.keys.back().wheel && in.keys.back().key == key) {
         in.keys.back().count += notches;
         noteInput(in);
@@ -115,6 +118,12 @@ std::string readKey() {
     else
         forgetTap(in);
     return key;
+}
+
+void holdBackKeys(bool held) {
+    InputState& in = input();
+    std::lock_guard<std::mutex> guard(in.lock);
+    in.keysHeldBack = held;
 }
 
 void setKeyDown(int scanCode, bool down) {
@@ -210,6 +219,7 @@ void resetInput() {
     in.fileChanged = false;
     in.clicks.clear();
     in.clickDown = false;
+    in.keysHeldBack = false;
     forgetTap(in);
     stopAsked = false;
     noteInput(in);

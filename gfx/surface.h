@@ -32,6 +32,11 @@ uint8_t surfacePixel(int x, int y);
 // The oldest queued key: "" when none, one byte for a typed character,
 // byte 255 and a second byte for a key that types nothing.
 std::string readKey();
+// While held back (a transfer holds the window), a key pressed, and a wheel
+// notch, is dropped: acting later, it would act on a page the reader has
+// not seen, or fetch again what is being fetched. Escape still asks to stop
+// through its flag; a key held on past the hold acts from its next repeat.
+void holdBackKeys(bool held);
 // Whether the key with this PC scan code (1 = Escape) is held now.
 bool isKeyDown(int scanCode);
 // All four fields -1 when the pointer is outside or the window is inactive.

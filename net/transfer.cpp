@@ -82,6 +82,7 @@ void leaveEmpty(const std::string& outputName) {
 bool lastTransferStopped = false;
 double lastEnd = -1e9;  // monotonicSeconds when the latest transfer ended
 StopQuery stopQuery = nullptr;
+TransferHold transferHold = nullptr;
 
 bool stopAsked() { return stopQuery && stopQuery(); }
 
@@ -199,6 +200,8 @@ void setTransferFunction(TransferFunction transfer) { transferFunction = transfe
 
 void setTransferStopQuery(StopQuery query) { stopQuery = query; }
 
+void setTransferHold(TransferHold hold) { transferHold = hold; }
+
 bool transferStopped() { return lastTransferStopped; }
 
 void observeTransfers(TransferObserver observer) { transferObserver = observer; }
@@ -266,8 +269,10 @@ TransferResult transfer(const std::string& outputName, const std::string& locati
 
 TransferResult runDownloader(const std::string& outputName, const std::string& location,
                              TransferKind kind, ProgressFunction progress) {
+    if (transferHold) transferHold(true);
     const TransferResult result = transfer(outputName, location, kind, progress);
     lastEnd = monotonicSeconds();
+    if (transferHold) transferHold(false);
     return result;
 }
 

@@ -84,6 +84,12 @@ double lastTransferEnd();
 using StopQuery = bool (*)();
 void setTransferStopQuery(StopQuery query);
 
+// Told true as each transfer starts and false as it ends. The browser holds
+// back the keys pressed meanwhile, so that none acts later on a page the
+// reader has not seen. nullptr (the default): nobody is told.
+using TransferHold = void (*)(bool held);
+void setTransferHold(TransferHold hold);
+
 // What carries out a transfer. The browser starts wget; a tool that must
 // never fetch anything (the page checker, the fuzz targets) puts in its own,
 // which should leave the output file as an unreachable location would: empty.

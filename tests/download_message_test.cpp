@@ -18,8 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // The message: scale-2 text in colour 0 drawn at (10, 320), so that its
-// glyphs' top row is y 322.
-std::string messageText() { return textAt(10, 322, 0, 2); }
+// glyphs' top row is y 322; or, too long for those, scale-1 text from y 321.
+std::string messageText() {
+    const std::string large = textAt(10, 322, 0, 2);
+    return large.empty() ? textAt(10, 321, 0, 1) : large;
+}
 
 std::vector<std::string> transfers;
 // The message as it stood when the page began to be drawn again.
@@ -76,7 +79,9 @@ TEST_F(DownloadMessageTest, NamesWhatWasTriedEvenWhenNothingCanBeWritten) {
         {"http://h/taken.zip", "Downloading 'taken.zip.1'", "cannot connect", true},
         {"http://h/.profile", "Downloading '_.profile'", "cannot connect", true},
         // Too long a name for the file system: still named, nothing fetched.
-        {"http://h/" + rep(300, 'x'), "Downloading '" + rep(27, 'x'), "name too long", false},
+        // Its end, in small letters within the page window.
+        {"http://h/" + rep(300, 'x'), "Downloading '..." + rep(61, 'x') + "'", "name too long",
+         false},
         {"http://h/dir/", "Downloading ''", "no file name", false},
         {"http://h/..", "Downloading '..'", "no file name", false},
     };

@@ -71,9 +71,11 @@ const OrderCase kOrderCases[] = {
      withControls({{FocusKind::Field, 1, 1, 1, 0},
                    {FocusKind::Link, 1, 0, 1, 48},
                    {FocusKind::Submit, 1, 0, 1, 72}})},
-    {"a form on the window's first row takes no click, its link does",
+    {"a form on the window's first row takes no click, but the keyboard's focus",
      {"[>act", "?q", "_link>a", "]"},
-     withControls({{FocusKind::Link, 1, 0, 0, 48}})},
+     withControls({{FocusKind::Field, 1, 1, 0, 0},
+                   {FocusKind::Link, 1, 0, 0, 48},
+                   {FocusKind::Submit, 1, 0, 0, 72}})},
     {"fields whose Submit button is below the window are no element",
      {"[>act", "?q", rows(60), "]"},
      kControls},
@@ -102,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, FocusOrderTest, ::testing::ValuesIn(kOrderCases)
 
 class FocusTest : public rendertest::RendererTest {};
 
-// The boxes are those a click hits strictly inside, so the ring drawn one
-// pixel outside them surrounds what is clicked.
+// The boxes are those a click hits strictly inside, and the focus mark
+// covers the cells within them.
 TEST_F(FocusTest, ElementBoxesAreTheBoxesTheyAreDrawnIn) {
     render({"|", "[>act", "?q", "_ab>a", "]"});
     const std::vector<FocusElement> order = focusOrder();
@@ -163,45 +165,44 @@ std::vector<uint8_t> surfaceNow() {
     return pixels;
 }
 
-class FocusRingTest : public rendertest::RendererTest {};
+class FocusMarkTest : public rendertest::RendererTest {};
 
-// On every page colour the ring shows both black and white around the
-// element, leaves the element's own box as it was, and goes without a
-// trace.
-TEST_F(FocusRingTest, SeenOnEveryBackgroundNeverOverTheLabelAndGoneWithoutATrace) {
+// On every colour, with neighbours beside, above and below and a frame of
+// shade characters around, the mark changes every pixel of the focused
+// link's own cells and nothing else, and goes without a trace.
+TEST_F(FocusMarkTest, EveryPixelOfTheElementAndNoneOutsideOnEveryColour) {
     for (int colour = 0; colour < 16; ++colour) {
-        const std::string c = std::to_string(colour);
-        render({"B" + c, ":" + c, "$text above", "|", "$  ", "_a label>x", "|", "$text below"});
-        forgetFocusRing();
+        const std::string c = std::to_string(colour), text = std::to_string(15 - colour);
+        render({"B" + c, ":" + c, "#" + text, "_above>a", "|", "c177", "_left>l", "_mid>m",
+                "_right>r", "c177", "|", "_below>b"});
+        forgetFocusMark();
         const std::vector<uint8_t> before = surfaceNow();
-        const FocusElement link = focusOrder()[0];
-        focusOn(link);
+        const FocusElement mid = focusOrder()[2];
+        ASSERT_EQ(mid.x, 6 + 6 * 4);  // after the shade and "left", on row 1
+        focusOn(mid);
         showFocus();
-        const IntRect ring = inset(link.box, -1);
-        int black = 0, white = 0, changedInside = 0;
-        for (int64_t y = ring.top; y <= ring.bottom; ++y) {
-            for (int64_t x = ring.left; x <= ring.right; ++x) {
-                const uint8_t now = surfacePixel(int(x), int(y));
-                const uint8_t was = before[size_t(y * 495 + x)];
-                const bool onRing =
-                    y == ring.top || y == ring.bottom || x == ring.left || x == ring.right;
-                if (!onRing && now != was) ++changedInside;
-                if (onRing && now == 0) ++black;
-                if (onRing && now == 15) ++white;
+        const std::vector<uint8_t> marked = surfaceNow();
+        const IntRect cells{mid.box.left, 8, mid.box.left + 6 * 3 - 1, 15};
+        int unchangedInside = 0, changedOutside = 0;
+        for (int y = 0; y < 430; ++y)
+            for (int x = 0; x < 495; ++x) {
+                const bool inside =
+                    x >= cells.left && x <= cells.right && y >= cells.top && y <= cells.bottom;
+                const bool changed = marked[size_t(y * 495 + x)] != before[size_t(y * 495 + x)];
+                if (inside && !changed) ++unchangedInside;
+                if (!inside && changed) ++changedOutside;
             }
-        }
-        EXPECT_GT(black, 8) << "colour " << colour;
-        EXPECT_GT(white, 8) << "colour " << colour;
-        EXPECT_EQ(changedInside, 0) << "colour " << colour;
+        EXPECT_EQ(unchangedInside, 0) << "colour " << colour;
+        EXPECT_EQ(changedOutside, 0) << "colour " << colour;
         clearFocus();
         showFocus();
         EXPECT_TRUE(surfaceNow() == before) << "colour " << colour;
     }
 }
 
-TEST_F(FocusRingTest, AControlsRingGoesWithoutATraceAndAPageRingIsLeftToThePass) {
+TEST_F(FocusMarkTest, AControlsMarkGoesWithoutATraceAndAPageMarkIsLeftToThePass) {
     render({"_a>x"});
-    forgetFocusRing();
+    forgetFocusMark();
     const std::vector<uint8_t> before = surfaceNow();
     focusOn(focusOrder()[4]);  // the address bar, over Go's frame
     showFocus();
@@ -215,7 +216,7 @@ TEST_F(FocusRingTest, AControlsRingGoesWithoutATraceAndAPageRingIsLeftToThePass)
     EXPECT_TRUE(surfaceNow() == before);
 
     // A pass that drew the page window since owns those pixels: taking the
-    // ring away must not put back what the old page showed there.
+    // mark away must not put back what the old page showed there.
     focusOn(focusOrder()[0]);
     showFocus();
     render({"B4", "$another page"});

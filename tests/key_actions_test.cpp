@@ -136,13 +136,45 @@ TEST_F(KeyActionsTest, TabScrollsToTheNextElementBelowTheWindow) {
     // Row 70 is on screen from position 32 on.
     EXPECT_EQ(seen[1].kind, K::Link);
     EXPECT_EQ(seen[1].scrollRow, 32);
-    // Nothing after it: on to the end of the page, then back.
+    // Nothing after it: on to the controls, the page staying where it is.
     EXPECT_EQ(seen[2].kind, K::Back);
-    EXPECT_EQ(seen[2].scrollRow, 96) << "where Down stops: the page ends on row 130";
-    EXPECT_EQ(seen[3].kind, K::Link) << "Shift+Tab from back: up until the last element shows";
-    EXPECT_EQ(seen[3].scrollRow, 64);
+    EXPECT_EQ(seen[2].scrollRow, 32);
+    EXPECT_EQ(seen[3].kind, K::Link) << "Shift+Tab from back: the last element on screen";
+    EXPECT_EQ(seen[3].scrollRow, 32);
     EXPECT_EQ(seen[4].kind, K::Link);
     EXPECT_EQ(seen[4].scrollRow, 0) << "up as far as the first link";
+}
+
+// Tab looks one window's worth of rows below the window and no further;
+// past Go it goes round to the page's first element, scrolled to.
+TEST_F(KeyActionsTest, TabLooksOneWindowBelowAndGoesRoundToThePagesFirstElement) {
+    struct Case {
+        const char* name;
+        int gap;  // rows between the two links
+        std::vector<std::string> keys;
+        K kind;
+        int32_t scrollRow;
+    } cases[] = {
+        {"the next link within the next window", 90, {kTabKey, kTabKey}, K::Link, 48},
+        {"the next link further down: the controls", 100, {kTabKey, kTabKey}, K::Back, 0},
+        {"round again from Go, from far down the page",
+         70,
+         {kTabKey, kTabKey, kTabKey, kTabKey, kTabKey, kTabKey, kTabKey, kTabKey},
+         K::Link,
+         0},
+    };
+    for (const Case& c : cases) {
+        clearPageState();
+        std::string text = "_Top>b.vek\n";
+        for (int i = 0; i < c.gap; ++i) text += "|\n";
+        text += "_Far>b.vek\n" + longPage(60);
+        writeFile("a.vek", text);
+        navigate("a.vek");
+        const std::vector<After> seen = pressKeys(c.keys);
+        ASSERT_EQ(seen.size(), c.keys.size()) << c.name;
+        EXPECT_EQ(seen.back().kind, c.kind) << c.name;
+        EXPECT_EQ(seen.back().scrollRow, c.scrollRow) << c.name;
+    }
 }
 
 TEST_F(KeyActionsTest, TabOnAPageWhoseElementsAreAllBelowTheWindowScrollsToTheFirst) {
@@ -191,6 +223,17 @@ TEST_F(KeyActionsTest, EnterOnAFieldEditsItAndTheFocusStaysForSubmit) {
     run({specialKey(kTabKey), specialKey(kTabKey), specialKey(kEnterKey), keyStep("hi\r"),
          specialKey(kTabKey), specialKey(kEnterKey)});
     EXPECT_EQ(page.location, "r.vek?q=hi");
+}
+
+// Row 0 of a form's or field's entry is also the first window row: a form
+// drawn there is still one the keyboard can fill in and submit.
+TEST_F(KeyActionsTest, AFormOnThePagesFirstRowIsSubmittedFromTheKeyboard) {
+    writeFile("a.vek", "[find>results.vek\n$Name: \n?q\n$ \n]\n|\n");
+    writeFile("results.vek?q=abc", "$R\n");
+    navigate("a.vek");
+    run({specialKey(kTabKey), specialKey(kEnterKey), keyStep("abc\r"), specialKey(kTabKey),
+         specialKey(kEnterKey)});
+    EXPECT_EQ(page.location, "results.vek?q=abc");
 }
 
 TEST_F(KeyActionsTest, BackHomeAndTheAddressBarFromTheKeyboard) {

@@ -32,7 +32,8 @@ void fillEverything() {
     page.refreshTarget = "t";
     page.pageTextColour = 12;
     page.pageFillColour = 3;
-    for (int i = 1; i <= kLinkCount; ++i) page.links[i] = {5, 6, 7, LinkKind::Navigate, "target"};
+    for (int i = 1; i <= kLinkCount; ++i)
+        page.links[i] = {5, 6, 7, LinkKind::Navigate, "target", "label"};
     for (int f = 1; f <= kFormCount; ++f) {
         page.forms[f] = {10, 11, "action", "suffix"};
         for (int k = 1; k <= kFieldsPerForm; ++k)

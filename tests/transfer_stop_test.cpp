@@ -115,6 +115,31 @@ void fakeTransfer(const std::string& outputName, const std::string& location) {
     writeFile(outputName, "$arrived from " + location + "\n");
 }
 
+// Keys a reader presses while the fetch runs: a second Enter on the
+// download link, Alt+Left, Tab.
+void keysDuringFetch(const std::string& outputName, const std::string&) {
+    headlessTypeKey("\r");
+    headlessTypeKey(std::string{char(0xff), char(155)});
+    headlessTypeKey("\t");
+    tapEscape();
+    writeFile(outputName, "");
+}
+
+TEST_F(TransferStopTest, KeysPressedWhileATransferRunsAreDroppedAndEscapeStillStops) {
+    setTransferHold(holdBackKeys);
+    setTransferFunction(keysDuringFetch);
+    headlessTypeKey("a");  // before the transfer: it waits as always
+    runDownloader("SYS/VEKT00.VEK", "http://127.0.0.1:9/x.vek", TransferKind::Page);
+    EXPECT_TRUE(stopRequested());
+    EXPECT_EQ(readKey(), "a");
+    EXPECT_EQ(readKey(), "");
+    // After the transfer a key acts again.
+    headlessTypeKey("\t");
+    EXPECT_EQ(readKey(), "\t");
+    setTransferHold(nullptr);
+    clearStopRequest();
+}
+
 TEST_F(TransferStopTest, AStopKeepsLaterTransfersFromStartingUntilCleared) {
     setTransferFunction(fakeTransfer);
     fetched.clear();

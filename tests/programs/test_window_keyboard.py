@@ -37,17 +37,24 @@ SCROLL_DOWN = (489, 380)
 EMPTY_SPOT = (300, 200)  # on the page, where none of these pages has anything
 
 
-def ring(x, row, width):
-    """The region the focus ring of a page element at cursor x, window row
-    `row`, `width` pixels wide lies on: one pixel outside its box."""
+def cells(x, row, width):
+    """The cells of a page element at cursor x, window row `row`, `width`
+    pixels wide: where its focus mark lies."""
     left, top = x + 2, 8 * row
-    return (left - 1, top - 1, left + width + 1, top + 8)
+    return (left, top, left + width - 1, top + 7)
 
 
-def differs_only_in(actual, expected, region):
-    """Some pixel differs inside `region`, and none outside it."""
+def opposite(rgb):
+    """The colour the focus mark shows for `rgb`: its opposite in the palette."""
+    return pictures.PALETTE[15 - pictures.PALETTE.index(rgb)]
+
+
+def marked_only(actual, expected, region):
+    """Every pixel inside `region` shows its opposite colour, and none
+    outside it differs: the focus mark over an element's cells."""
     x1, y1, x2, y2 = region
-    if not pictures.differences(actual, expected, (x1, max(y1, 0), x2, y2), limit=1):
+    if any(actual.pixel(x, y) != opposite(expected.pixel(x, y))
+           for y in range(y1, y2 + 1) for x in range(x1, x2 + 1)):
         return False
     return same_outside(actual, expected, region)
 
@@ -120,13 +127,13 @@ class Keyboard(KeyboardTest):
         r.click(*EMPTY_SPOT, button=8)
         r.wait_screen(pictures.matches(self.shot("home.vek")), what="home after the back button")
 
-    def test_focus_ring_shows_around_the_link_and_a_click_takes_it_away(self):
+    def test_focus_mark_shows_over_the_link_and_a_click_takes_it_away(self):
         r = self.start_home()
         home = self.shot("home.vek")
         r.key("Tab")
-        link = ring(0, 0, 6 * len("Second page"))
-        r.wait_screen(lambda image: differs_only_in(image, home, link),
-                      what="the ring around the first link and nothing else changed")
+        link = cells(0, 0, 6 * len("Second page"))
+        r.wait_screen(lambda image: marked_only(image, home, link),
+                      what="the mark over the first link and nothing else changed")
         r.click(*EMPTY_SPOT)
         r.wait_screen(pictures.matches(home), what="the page as it was, after a click")
         # With the focus gone, Enter does nothing.
@@ -140,8 +147,8 @@ class Keyboard(KeyboardTest):
         r.key("Tab", "Tab")
         scrolled = self.shot("--scroll", "16", "two.vek")
         # "Below" stands on page row 60: window row 44 after one step.
-        r.wait_screen(lambda image: differs_only_in(image, scrolled, ring(0, 44, 30)),
-                      what="one step down, the ring on the link below")
+        r.wait_screen(lambda image: marked_only(image, scrolled, cells(0, 44, 30)),
+                      what="one step down, the mark on the link below")
         # Past the page's last element Tab goes on to the controls; Enter
         # on back goes back, as a click on it does.
         r.key("Tab", "Return")

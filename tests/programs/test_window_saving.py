@@ -49,6 +49,40 @@ class SetHomeOnAnEmptyLocation(winlib.ProgramTest):
         self.assertEqual(os.listdir(os.path.join(work, "SYS")).count("VEK.INI"), 1)
 
 
+class LongSavedName(winlib.ProgramTest):
+    """A download saved under a long name with ".1" added: its message keeps
+    the name's end, in the small letters, and draws nothing outside its
+    band, so the page window's frame stays whole."""
+
+    def test_saved_as_shows_the_names_end_within_the_band(self):
+        name = "release-archive-of-the-project-" * 2 + "2026.tar.gz"
+        server = folder.Server({name: "the archive\n"})
+        self.addCleanup(server.stop)
+        pages = {"home.vek": "^Get the archive>%s\n" % server.url(name), name: "mine\n"}
+        page = self.shot_of(pages, "home.vek")
+        # "Saved as '...end'" as 78 small letters: black on grey, drawn by
+        # nuva-shot on a page's first row, which the window shows one pixel
+        # lower and eight to the right.
+        text = "Saved as '..." + (name + ".1")[-64:] + "'"
+        self.assertEqual(len(text), 78)
+        letters = self.shot_of({"home.vek": "#0\n:7\n$%s\n" % text}, "home.vek")
+        band = (2, 320, 482, 343)
+
+        def saved_as(image):
+            x1, y1, x2, y2 = band
+            outside = [(0, 0, 494, y1 - 1), (0, y2 + 1, 494, 429), (0, y1, x1 - 1, y2),
+                       (x2 + 1, y1, 494, y2)]
+            if any(pictures.differences(image, page, region=box, limit=1) for box in outside):
+                return False
+            return all(image.pixel(10 + x, 321 + y) == letters.pixel(2 + x, y)
+                       for y in range(8) for x in range(6 * len(text)))
+        r = self.start_on_home(pages)
+        r.click(20, 3)
+        r.wait_screen(saved_as, timeout=10, what="Saved as and the name's end, the frame whole")
+        with open(os.path.join(r.cwd, name + ".1")) as f:
+            self.assertEqual(f.read(), "the archive\n")
+
+
 class NoFolderToSaveIn(folder.InstalledNuva):
     """The installed nuva, started in an empty folder, with a file where its
     own folder would be made."""
