@@ -19,6 +19,7 @@
 #include "base/textfile.h"
 #include "check/check_internal.h"
 #include "document/geometry.h"
+#include "document/pass_layout.h"
 #include "document/renderer.h"
 #include "document/scroll_walk.h"
 #include "gfx/font.h"
@@ -41,13 +42,24 @@ void emptyTransfer(const std::string& outputName, const std::string&) {
     closeFile(h);
 }
 
+// Whether the pass being listened to reached its position's first row: a
+// pass at a position the page now ends above (a fragment slot taken lower
+// down emptied an include above) draws nothing, and neither does any after
+// it, so the Down key finds nothing new there.
+bool positionReached = false;
+
 void startPass(CheckRun& run, int32_t position) {
+    positionReached = false;
     run.position = position;
     run.deadLinkSeen = false;
     run.cutShort = false;
 }
 
-void watch(const PassEvent& event) { takeNote(*current, event); }
+void watch(const PassEvent& event) {
+    if (event.note == PassNote::NewRow && event.layout.row == current->position)
+        positionReached = true;
+    takeNote(*current, event);
+}
 
 // What the layout's own notes had made of the pass it is, while a
 // position's pass taken up from it is listened to.
@@ -71,6 +83,7 @@ void positionStarts(int32_t position) {
 
 bool positionEnds(int32_t, int64_t bytesLaidOut) {
     CheckRun& run = *current;
+    const bool reached = positionReached;
     finishPassNotes(run);
     run.line = layoutsPass.line;
     run.lineText = layoutsPass.lineText;
@@ -80,7 +93,7 @@ bool positionEnds(int32_t, int64_t bytesLaidOut) {
     std::copy(layoutsPass.submitLine, layoutsPass.submitLine + kFormCount + 1, run.submitLine);
     startPass(run, -1);
     if (options->progress) options->progress(bytesLaidOut, pageBytes);
-    return true;
+    return reached;
 }
 
 void checkOneLayout() {
@@ -102,7 +115,7 @@ void checkFreshPasses(CheckRun& run) {
         page.scrollRow = position;
         renderPage();
         finishPassNotes(run);
-        if (page.atEnd == 1) break;
+        if (page.atEnd == 1 || !positionReached) break;
     }
     setPassWatcher(nullptr);
 }

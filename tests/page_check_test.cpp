@@ -267,6 +267,34 @@ TEST(PageCheck, OneLayoutAgreesWithFreshPasses) {
     }
 }
 
+// A fragment slot taken lower down can make the page end above the next
+// position (the include without a location at the top read a long text
+// from that slot): the passes there draw nothing, and both ways of running
+// them stop at the first.
+TEST(PageCheck, StopsWhereThePageNowEndsAboveTheWindow) {
+    WorkDir work;
+    std::string error;
+    const std::string folder = checkingFolder(error);
+    ASSERT_FALSE(folder.empty()) << error;
+    std::filesystem::create_directories(folder + "/SYS");
+    writeFile("page.vek", "\"\n" + rep(70, "|\n") + "\"frag\n" + rep(20, "|\n") + "#99\n");
+    Placed found[2];
+    for (CheckMode mode : {CheckMode::OneLayout, CheckMode::FreshPasses}) {
+        writeFile(folder + "/SYS/VEKT01.VEK", rep(700, "long ") + "\n");
+        for (int n = 2; n <= kIncludeCount; ++n)
+            writeFile(folder + "/SYS/VEKT0" + std::to_string(n) + ".VEK", "\n");
+        CheckOptions options(mode);
+        options.transfer = [](const std::string& file, const std::string&) {
+            writeFile(file, "short\n");
+        };
+        std::vector<Finding> findings;
+        ASSERT_TRUE(checkPage("page.vek", options, findings, error)) << error;
+        for (const Finding& f : findings) found[int(mode)].push_back({f.line, f.column, f.kind});
+    }
+    EXPECT_EQ(found[0], found[1]);
+    EXPECT_FALSE(found[0].empty());
+}
+
 // Every .vek page of the demo and the installed welcome page (a fragment,
 // such as remote/fragment.txt, is not a page: only its first line is shown,
 // as plain text).
