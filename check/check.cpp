@@ -33,6 +33,9 @@ namespace {
 CheckRun* current = nullptr;
 const CheckOptions* options = nullptr;
 int64_t pageBytes = 0;
+// Whether the page has a field record ('?'), the only record whose check
+// reads pixels that text draws (the field's frame under the row above).
+bool pageHasFields = false;
 
 // A fragment the checker never fetches reads as the browser reads an
 // unreachable one: wget has left an empty output file behind.
@@ -136,11 +139,16 @@ bool scanBytes(const std::string& path, CheckRun& run, std::string& error) {
         return false;
     }
     pageBytes = info.st_size;
+    pageHasFields = false;
     int64_t line = 1, offset = 0, lineStart = 0;
-    char block[65536];
-    for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0; offset += n) {
+    char block[65536], before = '\n';
+    for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0; offset += n, before = block[n - 1]) {
         const char* stop = static_cast<const char*>(std::memchr(block, 26, size_t(n)));
         const char* end = stop ? stop : block + n;
+        for (const char* p = block;
+             !pageHasFields && (p = static_cast<const char*>(std::memchr(p, '?', size_t(end - p))));
+             ++p)
+            pageHasFields = (p == block ? before : p[-1]) == '\n';
         for (const char* p = block;
              (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p))));) {
             ++line;
@@ -161,15 +169,30 @@ bool scanBytes(const std::string& path, CheckRun& run, std::string& error) {
 // draws anything lights its first cell, so that a row's pixels show which
 // of its character cells hold writing. Blank ones (space, 255) light none.
 bool writeInkFont(std::string& error) {
-    std::string fields;
-    fields.reserve(2 * 255 * 48);
-    for (int c = 1; c < 256; ++c)
-        for (int cell = 0; cell < 48; ++cell)
-            fields += cell == 0 && c != ' ' && c != 255 ? "1\n" : "0\n";
+    std::string blank, lit = "1\n", fields;
+    for (int cell = 0; cell < 48; ++cell) blank += "0\n";
+    lit += blank.substr(2);
+    fields.reserve(blank.size() * 255);
+    for (int c = 1; c < 256; ++c) fields += c != ' ' && c != 255 ? lit : blank;
     std::ofstream out("SYS/FONT.DAT", std::ios::binary);
     const bool written = bool(out << fields) && bool(out.flush());
     if (!written) error = "cannot write the checker's font in its temporary directory";
     return written;
+}
+
+// Text is drawn only for a page whose checks read its pixels, in the ink
+// font, written and read once a run (unless someone loaded another since).
+bool drawTextIfRead(std::string& error) {
+    setGlyphsDrawn(pageHasFields);
+    if (!pageHasFields) return true;
+    static bool written = false;
+    static uint64_t loaded = 0;
+    if (!written && !(written = writeInkFont(error))) return false;
+    if (loaded == 0 || loaded != fontLoads()) {
+        loadFont();
+        loaded = fontLoads();
+    }
+    return true;
 }
 
 }  // namespace
@@ -213,11 +236,9 @@ bool checkPage(const std::string& path, const CheckOptions& checkOptions,
     // It goes when the program ends.
     EnteredDirectory directory;
     if (!enterCheckingFolder(directory, error)) return false;
-    static bool fontWritten = false;
-    if (!fontWritten && !(fontWritten = writeInkFont(error))) return false;
+    if (!drawTextIfRead(error)) return false;
 
     useHeadless();
-    loadFont();
     openSurface(kWindowSize.width, kWindowSize.height);
     clearPageState();
     resetForNavigation();
@@ -231,6 +252,7 @@ bool checkPage(const std::string& path, const CheckOptions& checkOptions,
         checkFreshPasses(run);
     }
     setTransferFunction(nullptr);
+    setGlyphsDrawn(true);
     current = nullptr;
     options = nullptr;
 

@@ -1,6 +1,7 @@
 // What the reader sees that the page's author did not mean: text an editor
 // saved as UTF-8, a label cut off at the window's edge, a field's frame
 // under the text above it.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -57,7 +58,11 @@ void highBytes(CheckRun& run, std::string_view line) {
     // A link's target is wget's business; only its label is drawn.
     const std::string_view shown =
         line[0] == '$' ? line.substr(1) : line.substr(1, line.find('>') - 1);
-    for (size_t i = 0; i < shown.size(); ++i) {
+    // Most lines are plain ASCII; every line is read again by each pass
+    // over it, so they are passed over at a few instructions a byte.
+    const auto lead = std::find_if(shown.begin(), shown.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) >= 0xC2; });
+    for (size_t i = size_t(lead - shown.begin()); i < shown.size(); ++i) {
         uint32_t code = 0;
         const size_t length = utf8Sequence(shown, i, code);
         if (length == 0) continue;

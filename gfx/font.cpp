@@ -20,6 +20,8 @@ struct LitGlyph {
     LitCell cells[kGlyphRows * kGlyphColumns];
 };
 LitGlyph litGlyphs[kGlyphCount];
+uint64_t loads = 0;
+bool drawGlyphs = true;
 
 // What the glyph record keeps of one glyph: a glyph at scale 1 as itself; a
 // larger one ends what it covers and is kept with its scale, which only a
@@ -54,7 +56,14 @@ void loadFont(const std::string& path) {
             for (int k = 0; k < kGlyphColumns; ++k)
                 if (cells[c][r][k] != 0) g.cells[g.count++] = {uint8_t(r + 1), uint8_t(k + 1)};
     }
+    ++loads;
 }
+
+uint64_t fontLoads() { return loads; }
+
+void setGlyphsDrawn(bool drawn) { drawGlyphs = drawn; }
+
+bool glyphsDrawn() { return drawGlyphs; }
 
 bool fontHasGlyphs() {
     for (const LitGlyph& g : litGlyphs)
@@ -65,7 +74,7 @@ bool fontHasGlyphs() {
 // Only y snaps to the scale (truncating toward zero) and the glyph starts
 // one cell below it; x is used as given.
 void drawText(const std::string& text, int32_t colour, int x, int y, int scale) {
-    if (text.empty()) return;
+    if (text.empty() || !drawGlyphs) return;
     if (scale > 10) scale = 10;
     if (scale < 1) scale = 1;
     const int64_t yCells = y / scale;

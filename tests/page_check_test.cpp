@@ -12,6 +12,7 @@
 
 #include "check/check.h"
 #include "check/check_internal.h"
+#include "gfx/font.h"
 #include "tests/test_files.h"
 #include "tests/work_dir.h"
 
@@ -246,6 +247,29 @@ TEST(PageCheck, MessagesSpeakOfWhatTheReaderSees) {
         ASSERT_EQ(findings.size(), 1u) << page;
         EXPECT_NE(findings[0].message.find(words), std::string::npos) << findings[0].message;
     }
+}
+
+// Text is drawn only for pages with a field, in the checker's own font: a
+// page without one before, another font loaded in between, a field after a
+// Ctrl-Z (never read) and a '?' inside a line change nothing.
+TEST(PageCheck, FieldFrameIsFoundWhateverCameBefore) {
+    WorkDir work;
+    const std::string underlined = "|\n$abc\n|\n?f\n]\n";
+    const std::vector<std::pair<std::string, size_t>> pages = {
+        {"$no field\n$is it? no\n", 0},
+        {underlined, 1},
+        {"$a\n|\n$abc\x1a\n?f\n", 1},  // the Ctrl-Z's own finding
+        {underlined, 1},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [text, count] : pages) {
+            writeFile("page.vek", text);
+            const std::vector<Finding> found = findingsOf("page.vek", CheckMode::OneLayout);
+            EXPECT_EQ(found.size(), count) << text;
+        }
+        loadFont("no such font");
+    }
+    EXPECT_TRUE(glyphsDrawn());
 }
 
 // Passes taken up from one layout must give exactly what a fresh pass per
