@@ -257,3 +257,15 @@ void scrollToPageEnd() {
     const int32_t last = lastScrollPosition();
     if (last > page.scrollRow) walkScrollPositions(last, last, {});
 }
+
+bool pageHasIncludes() {
+    FileHandle file;
+    openFile(file, pageFileName(), FileMode::Input);
+    std::string line;
+    // As in a pass, the first line is read untested.
+    for (bool first = true; isOpen(file) && (first || !atEndOfFile(file)); first = false) {
+        readLine(file, line);
+        if (!line.empty() && line[0] == '"') return true;
+    }
+    return false;
+}

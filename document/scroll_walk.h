@@ -47,3 +47,9 @@ int32_t lastScrollPosition();
 // there as the Down presses on the way would leave it; nothing when the
 // page already ends inside the window.
 void scrollToPageEnd();
+// Whether the page has an include record. Without one, every pass lays out
+// above its window exactly what one layout does, so that layout tells what
+// each pass on the way down does; with one, the fragments are fetched as
+// passes reach them, and an include without a location reads whichever
+// slot is free by then.
+bool pageHasIncludes();
