@@ -7,6 +7,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 "$build/bench/renderer_bench"
 "$build/bench/download_bench"
 sh "$here/shot_instructions.sh" "$build"
+sh "$here/check_instructions.sh" "$build"
+sh "$here/fuzz_rate.sh" "$build"
 if [ -f "$here/window_bench.py" ]; then
     python3 "$here/window_bench.py" "$build"
 fi
