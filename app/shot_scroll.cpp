@@ -54,14 +54,28 @@ void drawOutOfSight(const std::function<void()>& draw) {
     std::copy(std::begin(fetched), std::end(fetched), page.includes);
 }
 
+namespace {
+
+// Where the Down key stops on its way from the top (drawn there) to
+// `position`. Without includes, every pass lays out what one layout does
+// above its window, so that layout tells where the first pass that reaches
+// the page's end is; with them, the way is scrolled out of sight.
+int32_t downStopsAt(int32_t position) {
+    if (page.atEnd != 0) return 0;
+    if (!pageHasIncludes()) {
+        const int32_t last = lastScrollPosition();
+        return last > page.scrollRow ? std::min(last, position) : position;
+    }
+    int32_t reached = position;
+    drawOutOfSight([&] { reached = walkDown(position); });
+    return reached;
+}
+
+}  // namespace
+
 void jumpTo(long rows) {
     const int32_t position = int32_t(rows / kScrollStep * kScrollStep);
-    // Where the Down key stops is learnt by scrolling there out of sight.
-    int32_t reached = position;
-    if (position >= kScrollStep && page.atEnd == 0)
-        drawOutOfSight([&] { reached = walkDown(position); });
-    else if (position >= kScrollStep)
-        reached = 0;
+    const int32_t reached = position >= kScrollStep ? downStopsAt(position) : position;
     if (reached < position)
         say("--jump " + std::to_string(rows) + " draws from " + rowText(position) + ", past " +
             rowText(reached) + ", the last the Down key reaches on this page");

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/numbers.h"
 #include "base/textfile_internal.h"
@@ -115,6 +116,36 @@ int32_t integerFromField(const std::string& text) {
     return integerFromDigits(text, at, 10, negative);
 }
 
+// The bytes of a field in its usual form from `p` on, a number of up to
+// nine digits with its sign and the comma or line end after it ("-12,"
+// "-12" LF, "-12" CR LF), its value in `value`; 0 for any other form,
+// which is left to the general reader.
+size_t plainIntField(const char* p, const char* end, int32_t& value) {
+    // One digit first, as the font's cells are written ("0," "-1,").
+    if (end - p >= 3) {
+        const size_t minus = *p == '-' ? 1 : 0;
+        const uint32_t digit = uint32_t(p[minus] - '0');
+        const char after = p[minus + 1];
+        if (digit < 10 && (after == ',' || after == '\n')) {
+            value = int32_t(minus ? 0u - digit : digit);
+            return minus + 2;
+        }
+    }
+    const char* at = p < end && *p == '-' ? p + 1 : p;
+    const char* const digits = at;
+    const char* const last = end - at > 9 ? at + 9 : end;
+    uint32_t magnitude = 0;
+    for (uint32_t d; at < last && (d = uint32_t(*at - '0')) < 10; ++at)
+        magnitude = magnitude * 10 + d;
+    if (at == digits || at >= end) return 0;
+    const char* next = nullptr;
+    if (*at == ',' || *at == '\n') next = at + 1;
+    if (*at == '\r' && at + 1 < end && at[1] == '\n') next = at + 2;
+    if (!next) return 0;
+    value = int32_t(digits != p ? 0u - magnitude : magnitude);
+    return size_t(next - p);
+}
+
 }  // namespace
 
 std::string readTextField(FileHandle& h) { return readField(h, false, kTextFieldLimit); }
@@ -122,3 +153,20 @@ std::string readTextField(FileHandle& h) { return readField(h, false, kTextField
 std::string readWholeTextField(FileHandle& h) { return readField(h, false, SIZE_MAX); }
 
 int32_t readIntField(FileHandle& h) { return integerFromField(readField(h, true, kIntFieldLimit)); }
+
+void readIntFields(FileHandle& h, int32_t* values, size_t count) {
+    size_t n = 0;
+    while (n < count) {
+        // Enough for any field in its usual form, unless the text ends.
+        const std::string_view text = bufferedText(h, 16);
+        const char* const end = text.data() + text.size();
+        const char* p = text.data();
+        for (size_t length; n < count && (length = plainIntField(p, end, values[n])); p += length)
+            ++n;
+        if (p != text.data()) {
+            skipBufferedText(h, size_t(p - text.data()));
+        } else if (n < count) {
+            values[n++] = readIntField(h);
+        }
+    }
+}

@@ -11,3 +11,7 @@ std::string readTextField(FileHandle& h);
 // whole however long it is.
 std::string readWholeTextField(FileHandle& h);
 int32_t readIntField(FileHandle& h);
+// `count` integer fields one after another, each as readIntField reads it;
+// a plain number ended by a comma or a line end, as data files hold them,
+// costs a few instructions.
+void readIntFields(FileHandle& h, int32_t* values, size_t count);

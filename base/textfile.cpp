@@ -162,6 +162,15 @@ bool isOpenAs(const FileHandle& h, FileMode mode) { return isOpen(h) && h.file->
 
 int64_t filePosition(const FileHandle& h) { return isOpen(h) ? h.file->position : 0; }
 
+std::string_view bufferedText(FileHandle& handle, size_t wanted) {
+    if (!isOpenAs(handle, FileMode::Input)) return {};
+    OpenFile& h = *handle.file;
+    const size_t n = ensureUnread(h, wanted);
+    return {reinterpret_cast<const char*>(h.buffer.data() + h.bufferStart), n};
+}
+
+void skipBufferedText(FileHandle& handle, size_t n) { consume(*handle.file, n); }
+
 int peekTextByte(FileHandle& handle) {
     OpenFile& h = *handle.file;
     if (ensureUnread(h, 2) == 0) {

@@ -1,6 +1,7 @@
 // The text layer under the line and field readers, shared by textfile.cpp
 // and fields.cpp only.
 #pragma once
+#include <string_view>
 #include <vector>
 
 #include "base/textfile.h"
@@ -31,3 +32,9 @@ int peekTextByte(FileHandle& h);
 int peekNextTextByte(FileHandle& h);
 // Moves past the byte peekTextByte gave (both bytes of a CR LF pair).
 void skipTextByte(FileHandle& h);
+// The unread bytes of an open Input handle's readable text as they stand
+// in its buffer, at least `wanted` of them unless the text ends first: a
+// reader that knows the usual form of what comes next takes it from here,
+// and moves on past what it took with skipBufferedText.
+std::string_view bufferedText(FileHandle& h, size_t wanted);
+void skipBufferedText(FileHandle& h, size_t n);

@@ -243,7 +243,8 @@ void wholeSite() {
     });
     std::printf(
         "nuva-check over a site of 1,000 pages of 200 rows: %.2f s (processor %.2f s; "
-        "goal: well under 10 s); it said: %s",
+        "goal: at most 0.25 s processor, 0.22 s before the pixel checks, 0.76 s after); "
+        "it said: %s",
         wall, processor, readFile("site.out").c_str());
 }
 

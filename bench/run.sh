@@ -8,6 +8,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 "$build/bench/download_bench"
 "$build/bench/history_bench"
 sh "$here/shot_instructions.sh" "$build"
+sh "$here/check_instructions.sh" "$build"
+sh "$here/fuzz_rate.sh" "$build"
 if [ -f "$here/window_bench.py" ]; then
     python3 "$here/window_bench.py" "$build"
 fi

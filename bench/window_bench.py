@@ -247,17 +247,21 @@ def measure(zoom):
         print("  idle, window open for 10 s: %.2f%% of one core (window thread %.2f%%), "
               "%.1f wake-ups a second (goal: at most 0.3%% and 5)" % (whole * 100, window * 100, wakes))
         delays = press_latency(r, zoom)
-        print("  press until pixels change on screen, %d presses: %s" % (PRESSES, ms(delays)))
         started = []
         for _ in range(5):
             t0 = time.monotonic()
             subprocess.run(["xdotool", "mousemove", "--window", str(r.wid), "1", "1"], env=xvfb.env)
             started.append(time.monotonic() - t0)
+        press = statistics.median(delays)
+        alone = statistics.median(started)
+        print("  press until pixels change on screen, %d presses: %s (goal: at most xdotool's own "
+              "%.1f ms + 3 ms = %.1f ms)" % (PRESSES, ms(delays), alone * 1000, alone * 1000 + 3))
         print("  (one xdotool run alone takes %s)" % ms(started))
         r.hold_key("Escape")
         r.wait_exit(5)
         scrolls = scroll_latency(xvfb, zoom)
-        print("  Down until the page moves on screen, %d presses: %s" % (STEPS, ms(scrolls["Down"])))
+        print("  Down until the page moves on screen, %d presses: %s (goal: no slower than a "
+              "press, %.1f ms)" % (STEPS, ms(scrolls["Down"]), press * 1000))
         print("  wheel notch until the page moves on screen, %d notches: %s (goal: no slower than Down)"
               % (STEPS, ms(scrolls["notch"])))
     finally:

@@ -19,6 +19,7 @@
 #include "base/textfile.h"
 #include "check/check_internal.h"
 #include "document/geometry.h"
+#include "document/pass_layout.h"
 #include "document/renderer.h"
 #include "document/scroll_walk.h"
 #include "gfx/font.h"
@@ -32,6 +33,9 @@ namespace {
 CheckRun* current = nullptr;
 const CheckOptions* options = nullptr;
 int64_t pageBytes = 0;
+// Whether the page has a field record ('?'), the only record whose check
+// reads pixels that text draws (the field's frame under the row above).
+bool pageHasFields = false;
 
 // A fragment the checker never fetches reads as the browser reads an
 // unreachable one: wget has left an empty output file behind.
@@ -41,13 +45,24 @@ void emptyTransfer(const std::string& outputName, const std::string&) {
     closeFile(h);
 }
 
+// Whether the pass being listened to reached its position's first row: a
+// pass at a position the page now ends above (a fragment slot taken lower
+// down emptied an include above) draws nothing, and neither does any after
+// it, so the Down key finds nothing new there.
+bool positionReached = false;
+
 void startPass(CheckRun& run, int32_t position) {
+    positionReached = false;
     run.position = position;
     run.deadLinkSeen = false;
     run.cutShort = false;
 }
 
-void watch(const PassEvent& event) { takeNote(*current, event); }
+void watch(const PassEvent& event) {
+    if (event.note == PassNote::NewRow && event.layout.row == current->position)
+        positionReached = true;
+    takeNote(*current, event);
+}
 
 // What the layout's own notes had made of the pass it is, while a
 // position's pass taken up from it is listened to.
@@ -73,6 +88,7 @@ void positionStarts(int32_t position) {
 
 bool positionEnds(int32_t, int64_t bytesLaidOut) {
     CheckRun& run = *current;
+    const bool reached = positionReached;
     finishPassNotes(run);
     run.line = layoutsPass.line;
     run.lineText = layoutsPass.lineText;
@@ -83,7 +99,7 @@ bool positionEnds(int32_t, int64_t bytesLaidOut) {
     std::copy(layoutsPass.submitLine, layoutsPass.submitLine + kFormCount + 1, run.submitLine);
     startPass(run, -1);
     if (options->progress) options->progress(bytesLaidOut, pageBytes);
-    return true;
+    return reached;
 }
 
 void checkOneLayout() {
@@ -105,7 +121,7 @@ void checkFreshPasses(CheckRun& run) {
         page.scrollRow = position;
         renderPage();
         finishPassNotes(run);
-        if (page.atEnd == 1) break;
+        if (page.atEnd == 1 || !positionReached) break;
     }
     setPassWatcher(nullptr);
 }
@@ -126,11 +142,16 @@ bool scanBytes(const std::string& path, CheckRun& run, std::string& error) {
         return false;
     }
     pageBytes = info.st_size;
+    pageHasFields = false;
     int64_t line = 1, offset = 0, lineStart = 0;
-    char block[65536];
-    for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0; offset += n) {
+    char block[65536], before = '\n';
+    for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0; offset += n, before = block[n - 1]) {
         const char* stop = static_cast<const char*>(std::memchr(block, 26, size_t(n)));
         const char* end = stop ? stop : block + n;
+        for (const char* p = block;
+             !pageHasFields && (p = static_cast<const char*>(std::memchr(p, '?', size_t(end - p))));
+             ++p)
+            pageHasFields = (p == block ? before : p[-1]) == '\n';
         for (const char* p = block;
              (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p))));) {
             ++line;
@@ -151,15 +172,30 @@ bool scanBytes(const std::string& path, CheckRun& run, std::string& error) {
 // draws anything lights its first cell, so that a row's pixels show which
 // of its character cells hold writing. Blank ones (space, 255) light none.
 bool writeInkFont(std::string& error) {
-    std::string fields;
-    fields.reserve(2 * 255 * 48);
-    for (int c = 1; c < 256; ++c)
-        for (int cell = 0; cell < 48; ++cell)
-            fields += cell == 0 && c != ' ' && c != 255 ? "1\n" : "0\n";
+    std::string blank, lit = "1\n", fields;
+    for (int cell = 0; cell < 48; ++cell) blank += "0\n";
+    lit += blank.substr(2);
+    fields.reserve(blank.size() * 255);
+    for (int c = 1; c < 256; ++c) fields += c != ' ' && c != 255 ? lit : blank;
     std::ofstream out("SYS/FONT.DAT", std::ios::binary);
     const bool written = bool(out << fields) && bool(out.flush());
     if (!written) error = "cannot write the checker's font in its temporary directory";
     return written;
+}
+
+// Text is drawn only for a page whose checks read its pixels, in the ink
+// font, written and read once a run (unless someone loaded another since).
+bool drawTextIfRead(std::string& error) {
+    setGlyphsDrawn(pageHasFields);
+    if (!pageHasFields) return true;
+    static bool written = false;
+    static uint64_t loaded = 0;
+    if (!written && !(written = writeInkFont(error))) return false;
+    if (loaded == 0 || loaded != fontLoads()) {
+        loadFont();
+        loaded = fontLoads();
+    }
+    return true;
 }
 
 }  // namespace
@@ -203,11 +239,9 @@ bool checkPage(const std::string& path, const CheckOptions& checkOptions,
     // It goes when the program ends.
     EnteredDirectory directory;
     if (!enterCheckingFolder(directory, error)) return false;
-    static bool fontWritten = false;
-    if (!fontWritten && !(fontWritten = writeInkFont(error))) return false;
+    if (!drawTextIfRead(error)) return false;
 
     useHeadless();
-    loadFont();
     openSurface(kWindowSize.width, kWindowSize.height);
     clearPageState();
     resetForNavigation();
@@ -225,6 +259,7 @@ bool checkPage(const std::string& path, const CheckOptions& checkOptions,
         checkFreshPasses(run);
     }
     setTransferFunction(nullptr);
+    setGlyphsDrawn(true);
     current = nullptr;
     options = nullptr;
 

@@ -97,6 +97,11 @@ std::string cp437Fix(const Utf8Character& c) {
 void highBytes(CheckRun& run, std::string_view line) {
     // A link's target is wget's business; only its label is drawn.
     const std::string_view shown = drawnPart(line);
+    // Most lines are plain ASCII; every line is read again by each pass
+    // over it, so they are passed over at a few instructions a byte.
+    if (std::none_of(shown.begin(), shown.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0xC2; }))
+        return;
     for (const Utf8Character& c : utf8Characters(shown)) {
         const std::string times =
             c.times > 1 ? " (" + std::to_string(c.times) + " times on this line)" : "";

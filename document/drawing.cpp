@@ -28,6 +28,7 @@ void drawHorizontalLine(const IntRect& r, int32_t colour) {
 }
 
 void drawOnRow(std::string_view s, int32_t colour, int64_t cursorX, int64_t row) {
+    if (!glyphsDrawn()) return;
     const int64_t x = elementLeft(cursorX);
     // Characters that start right of the surface draw nothing.
     const int64_t visible = std::max<int64_t>(0, (int64_t(surfaceWidth()) - x + 5) / kCellWidth);

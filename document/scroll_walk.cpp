@@ -58,6 +58,7 @@ int takenSlots() {
 
 // Draws one position; whether the walk goes on after it.
 bool drawPosition(int32_t position, const PassResume* from) {
+    if (!from && walk.hooks.layoutStarts) walk.hooks.layoutStarts();
     page.scrollRow = position;
     if (walk.hooks.passStarts) walk.hooks.passStarts(position);
     walk.inPass = true;
@@ -148,7 +149,21 @@ void layOut() {
 
 }  // namespace
 
-void walkScrollPositions(int32_t first, int32_t last, const ScrollWalk& hooks) {
+namespace {
+
+// The layout ended above the next position: the page is shorter than the
+// passes before saw it, since one of them took a fragment slot that an
+// include without a location above had read. A pass from the top at that
+// position, and at each after it, lays the whole page out above its
+// window and draws nothing; they differ only in the page colours the one
+// before left, so the second such pass leaves what every later one does.
+void drawPastTheEnd() {
+    std::swap(page, walk.lastPass);
+    if (drawPosition(walk.nextPosition, nullptr)) drawPosition(walk.last, nullptr);
+    std::swap(page, walk.lastPass);
+}
+
+void walkPositions(int32_t first, int32_t last, const ScrollWalk& hooks, bool draws) {
     walk = Walk();
     walk.hooks = hooks;
     walk.last = last;
@@ -171,9 +186,16 @@ void walkScrollPositions(int32_t first, int32_t last, const ScrollWalk& hooks) {
     // The page is left as the last position's pass left it, with whatever
     // the fragment cache holds by now.
     for (int n = 1; n <= kIncludeCount; ++n) walk.lastPass.includes[n] = page.includes[n];
+    if (draws && !walk.done && walk.nextPosition <= last) drawPastTheEnd();
     page = std::move(walk.lastPass);
     setPassWatcher(before);
     walk = Walk();
+}
+
+}  // namespace
+
+void walkScrollPositions(int32_t first, int32_t last, const ScrollWalk& hooks) {
+    walkPositions(first, last, hooks, true);
 }
 
 namespace {
@@ -209,7 +231,7 @@ void layOutPage(PassWatcher watcher) {
     hooks.watcher = watcher;
     // A position no page reaches: the walk lays the page out and draws none.
     constexpr int32_t kNowhere = INT32_MAX / kScrollStep * kScrollStep;
-    walkScrollPositions(kNowhere, kNowhere, hooks);
+    walkPositions(kNowhere, kNowhere, hooks, false);
 }
 
 void stopLayout() {
@@ -240,4 +262,16 @@ void scrollToPageEnd() {
     if (page.atEnd != 0) return;
     const int32_t last = lastScrollPosition();
     if (last > page.scrollRow) walkScrollPositions(last, last, {});
+}
+
+bool pageHasIncludes() {
+    FileHandle file;
+    openFile(file, pageFileName(), FileMode::Input);
+    std::string line;
+    // As in a pass, the first line is read untested.
+    for (bool first = true; isOpen(file) && (first || !atEndOfFile(file)); first = false) {
+        readLine(file, line);
+        if (!line.empty() && line[0] == '"') return true;
+    }
+    return false;
 }

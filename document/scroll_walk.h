@@ -13,15 +13,19 @@ struct ScrollWalk {
     // state is that pass's; false ends the walk there.
     void (*passStarts)(int32_t position) = nullptr;
     bool (*passEnds)(int32_t position, int64_t bytesLaidOut) = nullptr;
-    // Just before each layout from the top of the page: the first, and
-    // another whenever a pass changed what the page's includes read.
+    // Just before each reading of the page from its top: each layout (the
+    // first, and another whenever a pass changed what the page's includes
+    // read) and each position's pass that is not taken up from a layout.
     void (*layoutStarts)() = nullptr;
 };
 
 // Draws the page at the scroll positions from `first` to `last` (multiples
 // of the scroll step), in order, each with the same pixels and the same page
 // state as a pass from the top at that position after one at each position
-// before it, and stops after a pass that reaches the end of the page.
+// before it, and stops after a pass that reaches the end of the page. Where
+// the page has come to end above a position (a pass took a fragment slot
+// that an include above read), the passes there draw nothing and the walk
+// goes on to `last`, as the Down key does.
 // Positions before `first` are taken as drawn already, with the page's
 // colours as they left them. It costs one layout of the page down to the
 // last position and one window of records a position: each position's pass
@@ -46,3 +50,9 @@ int32_t lastScrollPosition();
 // there as the Down presses on the way would leave it; nothing when the
 // page already ends inside the window.
 void scrollToPageEnd();
+// Whether the page has an include record. Without one, every pass lays out
+// above its window exactly what one layout does, so that layout tells what
+// each pass on the way down does; with one, the fragments are fetched as
+// passes reach them, and an include without a location reads whichever
+// slot is free by then.
+bool pageHasIncludes();

@@ -31,9 +31,12 @@
 namespace {
 
 // Long enough for many windows, short enough that the checker's fresh
-// passes, which grow with the square of the page, stay quick.
-constexpr size_t kMostPageBytes = 4096;
-constexpr int kMostSteps = 64;
+// passes, which grow with the square of the page, stay quick: a byte of
+// line breaks is a row, so a page still spans twenty windows. The walk is
+// compared over up to 15 steps (the checker's two ways go on to the end
+// of the page), each pass taken up inside the window the one before drew.
+constexpr size_t kMostPageBytes = 1024;
+constexpr int kMostSteps = 16;
 
 void check(bool ok) {
     if (!ok) abort();
@@ -118,8 +121,9 @@ std::string stateText() {
 }
 
 // The page opened and scrolled down `steps` times, by the walk or by a
-// fresh pass a step, as nuva-shot and the Down key do.
-Outcome scrolled(int steps, bool walked) {
+// fresh pass a step, as nuva-shot and the Down key do. Into `o`, whose
+// picture's room is used again from one input to the next.
+void scrolled(int steps, bool walked, Outcome& o) {
     seedFragmentFiles();
     fetched.clear();
     fillRectangle(0, 0, kWindowSize.width - 1, kWindowSize.height - 1, 9);
@@ -130,15 +134,13 @@ Outcome scrolled(int steps, bool walked) {
     if (walked && steps > 0 && page.atEnd == 0)
         walkScrollPositions(kScrollStep, steps * kScrollStep, {});
     for (int step = 0; !walked && step < steps && page.atEnd == 0; ++step) scrollPageDown();
-    Outcome o;
     {
         SurfaceBuffer& s = surfaceBuffer();
         std::lock_guard<std::mutex> guard(s.lock);
-        o.pixels = s.pixels;
+        o.pixels.assign(s.pixels.begin(), s.pixels.end());
     }
     o.state = stateText();
     o.fetched = fetched;
-    return o;
 }
 
 // The checker's findings, each as its place, kind and words.
@@ -174,7 +176,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setTransferFunction(fillLikeWget);
     useHeadless();
     openSurface(kWindowSize.width, kWindowSize.height);
-    check(scrolled(steps, true) == scrolled(steps, false));
+    static Outcome walked, stepped;
+    scrolled(steps, true, walked);
+    scrolled(steps, false, stepped);
+    check(walked == stepped);
     check(findings(CheckMode::OneLayout) == findings(CheckMode::FreshPasses));
     setTransferFunction(nullptr);
     return 0;

@@ -4,8 +4,6 @@
 // under one hold of the surface lock.
 #include "gfx/font.h"
 
-#include <cstring>
-
 #include "base/fields.h"
 #include "base/textfile.h"
 #include "gfx/surface_internal.h"
@@ -13,9 +11,6 @@
 namespace {
 
 const int kGlyphCount = 256, kGlyphRows = 8, kGlyphColumns = 6;
-
-// Cell (code, row 1..8, column 1..6), non-zero when lit; index 0 unused.
-int32_t glyphTable[kGlyphCount][kGlyphRows + 1][kGlyphColumns + 1];
 
 struct LitCell {
     uint8_t row, column;
@@ -25,16 +20,8 @@ struct LitGlyph {
     LitCell cells[kGlyphRows * kGlyphColumns];
 };
 LitGlyph litGlyphs[kGlyphCount];
-
-void collectLitCells() {
-    for (int c = 0; c < kGlyphCount; ++c) {
-        LitGlyph& g = litGlyphs[c];
-        g.count = 0;
-        for (int r = 1; r <= kGlyphRows; ++r)
-            for (int k = 1; k <= kGlyphColumns; ++k)
-                if (glyphTable[c][r][k] != 0) g.cells[g.count++] = {uint8_t(r), uint8_t(k)};
-    }
-}
+uint64_t loads = 0;
+bool drawGlyphs = true;
 
 // What the glyph record keeps of one glyph: a glyph at scale 1 as itself; a
 // larger one ends what it covers and is kept with its scale, which only a
@@ -54,18 +41,29 @@ void keepGlyph(SurfaceBuffer& s, int64_t left, int64_t yCells, int scale, uint8_
 }  // namespace
 
 void loadFont(const std::string& path) {
-    std::memset(glyphTable, 0, sizeof glyphTable);
+    // Glyph 0 is never in the file: the cells of 1 to 255, row by row, each
+    // non-zero when lit. A closed handle reads 0 for every field, so a
+    // missing file leaves a blank font.
+    static int32_t cells[kGlyphCount][kGlyphRows][kGlyphColumns];
     FileHandle file;
     openFile(file, path, FileMode::Input);
-    // Glyph 0 is never in the file. A closed handle reads 0 for every field,
-    // so a missing file leaves a blank font.
-    for (int c = 1; c < kGlyphCount; ++c)
-        for (int r = 1; r <= kGlyphRows; ++r)
-            for (int k = 1; k <= kGlyphColumns; ++k)
-                glyphTable[c][r][k] = int32_t(0u - uint32_t(readIntField(file)));
+    readIntFields(file, &cells[1][0][0], (kGlyphCount - 1) * kGlyphRows * kGlyphColumns);
     closeFile(file);
-    collectLitCells();
+    for (int c = 1; c < kGlyphCount; ++c) {
+        LitGlyph& g = litGlyphs[c];
+        g.count = 0;
+        for (int r = 0; r < kGlyphRows; ++r)
+            for (int k = 0; k < kGlyphColumns; ++k)
+                if (cells[c][r][k] != 0) g.cells[g.count++] = {uint8_t(r + 1), uint8_t(k + 1)};
+    }
+    ++loads;
 }
+
+uint64_t fontLoads() { return loads; }
+
+void setGlyphsDrawn(bool drawn) { drawGlyphs = drawn; }
+
+bool glyphsDrawn() { return drawGlyphs; }
 
 bool fontHasGlyphs() {
     for (const LitGlyph& g : litGlyphs)
@@ -76,7 +74,7 @@ bool fontHasGlyphs() {
 // Only y snaps to the scale (truncating toward zero) and the glyph starts
 // one cell below it; x is used as given.
 void drawText(const std::string& text, int32_t colour, int x, int y, int scale) {
-    if (text.empty()) return;
+    if (text.empty() || !drawGlyphs) return;
     if (scale > 10) scale = 10;
     if (scale < 1) scale = 1;
     const int64_t yCells = y / scale;

@@ -6,6 +6,13 @@
 // Fills the glyph table from the font file, SYS/FONT.DAT unless another is
 // named; a missing file leaves every glyph blank.
 void loadFont(const std::string& path = "SYS/FONT.DAT");
+// How many fonts have been loaded so far: whoever loaded one can tell
+// whether it is still the one in use.
+uint64_t fontLoads();
+// Whether text lights any pixel (it does unless turned off): a tool that
+// never reads the pixels text leaves is spared drawing every glyph.
+void setGlyphsDrawn(bool drawn);
+bool glyphsDrawn();
 // Whether the loaded font lights any cell at all: a missing, empty or
 // unreadable font file leaves every text invisible.
 bool fontHasGlyphs();

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -55,12 +56,29 @@ std::vector<uint8_t> surfaceColours(int& width, int& height) {
 // half. Colour numbers past the palette show black, as on the screen.
 void packRow(const uint8_t* colours, int width, int zoom, std::vector<uint8_t>& zoomed,
              std::vector<uint8_t>& packed) {
-    zoomRow(colours, width, zoom, zoomed.data());
-    auto index = [](uint8_t colour) { return colour < kColours ? colour : uint8_t(0); };
-    const size_t pixels = zoomed.size();
-    for (size_t n = 0; n + 1 < pixels; n += 2)
-        packed[n / 2] = uint8_t(index(zoomed[n]) << 4 | index(zoomed[n + 1]));
-    if (pixels % 2) packed.back() = uint8_t(index(zoomed.back()) << 4);
+    const uint8_t* row = colours;
+    if (zoom != 1) {
+        zoomRow(colours, width, zoom, zoomed.data());
+        row = zoomed.data();
+    }
+    auto index = [](unsigned colour) { return colour < kColours ? colour : 0u; };
+    const size_t pairs = zoomed.size() / 2;
+    uint8_t* out = packed.data();
+    size_t n = 0;
+    // This runs for every pixel of the picture: eight at a time where all
+    // are in the palette, each byte pair of a word packed into its low byte
+    // and the four gathered into the word's low half.
+    for (; __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && n + 4 <= pairs; n += 4) {
+        uint64_t w;
+        std::memcpy(&w, row + 2 * n, 8);
+        if (w & 0xF0F0F0F0F0F0F0F0u) break;
+        w = (w & 0x00FF00FF00FF00FFu) << 4 | (w >> 8 & 0x00FF00FF00FF00FFu);
+        w = (w | w >> 8) & 0x0000FFFF0000FFFFu;
+        const uint32_t four = uint32_t(w | w >> 16);
+        std::memcpy(out + n, &four, 4);
+    }
+    for (; n < pairs; ++n) out[n] = uint8_t(index(row[2 * n]) << 4 | index(row[2 * n + 1]));
+    if (zoomed.size() % 2) packed.back() = uint8_t(index(row[2 * pairs]) << 4);
 }
 
 void setPalette(png_structp png, png_infop info) {

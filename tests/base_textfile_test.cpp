@@ -321,14 +321,46 @@ TEST_F(TextFileTest, IntegerFields) {
         {"\"12\",\"1\"2,\"1 2\",\" 7\"", {12, 12, 1, 7}},
         {"", {0, 0}},
         {std::string(100, '1') + ",5", {-1, -1, 5}},
+        // Alone on a line, the form readIntFields takes straight from the
+        // buffer, and its near misses.
+        {"123456789\n1234567890\n-5\r\n007\n-\n-0\n", {123456789, 1234567890, -5, 7, 0, 0}},
+        {"5\r7\n 8\n9 \n3", {5, 7, 8, 9, 3, 0}},
+        {"4294967295\n99999999999\n1\n", {-1, -1, 1}},
+        {"1\n2\x1a\n3\n", {1, 2, 0}},
+        {"0,-1,7 ,8,\n9", {0, -1, 7, 8, 0, 9}},
     };
     for (const auto& c : cases) {
-        FileHandle h;
+        FileHandle h, all;
         openFile(h, file("font", c.bytes), FileMode::Input);
-        std::vector<int32_t> got;
+        std::vector<int32_t> got, gotAll(c.expected.size());
         for (size_t i = 0; i < c.expected.size(); ++i) got.push_back(readIntField(h));
         EXPECT_EQ(got, c.expected) << c.bytes.substr(0, 40);
+        openFile(all, file("font", c.bytes), FileMode::Input);
+        readIntFields(all, gotAll.data(), gotAll.size());
+        EXPECT_EQ(gotAll, c.expected) << c.bytes.substr(0, 40);
     }
+}
+
+// Many fields in a file longer than the read buffer, in the usual form and
+// now and then not: readIntFields reads what readIntField does, field by field.
+TEST_F(TextFileTest, IntegerFieldsInBulkAsOneByOne) {
+    const std::vector<std::string> forms = {"1\n",     "0\r\n", "-37\n", "12,", " 4\n",
+                                            "\"9\"\n", "2\r",   "7",     "\n",  "&H1F\n"};
+    std::string bytes;
+    uint32_t seed = 5;
+    for (int i = 0; i < 40000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        bytes += forms[(seed >> 16) % 4 == 0 ? (seed >> 8) % forms.size() : (seed >> 20) % 3];
+    }
+    const std::string path = file("fields", bytes);
+    FileHandle one, many;
+    openFile(one, path, FileMode::Input);
+    openFile(many, path, FileMode::Input);
+    std::vector<int32_t> oneByOne, inBulk(41000);
+    for (size_t i = 0; i < inBulk.size(); ++i) oneByOne.push_back(readIntField(one));
+    readIntFields(many, inBulk.data(), inBulk.size());
+    EXPECT_EQ(inBulk, oneByOne);
+    EXPECT_EQ(filePosition(many), filePosition(one));
 }
 
 TEST_F(TextFileTest, WrittenLinesEndInCrLfAndReadBack) {

@@ -12,6 +12,7 @@
 
 #include "check/check.h"
 #include "check/check_internal.h"
+#include "gfx/font.h"
 #include "tests/test_files.h"
 #include "tests/work_dir.h"
 
@@ -350,6 +351,29 @@ TEST(PageCheck, MessagesSpeakOfWhatTheReaderSees) {
     }
 }
 
+// Text is drawn only for pages with a field, in the checker's own font: a
+// page without one before, another font loaded in between, a field after a
+// Ctrl-Z (never read) and a '?' inside a line change nothing.
+TEST(PageCheck, FieldFrameIsFoundWhateverCameBefore) {
+    WorkDir work;
+    const std::string underlined = "|\n$abc\n|\n?f\n]\n";
+    const std::vector<std::pair<std::string, size_t>> pages = {
+        {"$no field\n$is it? no\n", 0},
+        {underlined, 1},
+        {"$a\n|\n$abc\x1a\n?f\n", 1},  // the Ctrl-Z's own finding
+        {underlined, 1},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [text, count] : pages) {
+            writeFile("page.vek", text);
+            const std::vector<Finding> found = findingsOf("page.vek", CheckMode::OneLayout);
+            EXPECT_EQ(found.size(), count) << text;
+        }
+        loadFont("no such font");
+    }
+    EXPECT_TRUE(glyphsDrawn());
+}
+
 // Passes taken up from one layout must give exactly what a fresh pass per
 // scroll position gives, on the table and on the renderer's fuzz corpus.
 TEST(PageCheck, OneLayoutAgreesWithFreshPasses) {
@@ -367,6 +391,34 @@ TEST(PageCheck, OneLayoutAgreesWithFreshPasses) {
                   placed("page.vek", CheckMode::FreshPasses))
             << "page " << i;
     }
+}
+
+// A fragment slot taken lower down can make the page end above the next
+// position (the include without a location at the top read a long text
+// from that slot): the passes there draw nothing, and both ways of running
+// them stop at the first.
+TEST(PageCheck, StopsWhereThePageNowEndsAboveTheWindow) {
+    WorkDir work;
+    std::string error;
+    const std::string folder = checkingFolder(error);
+    ASSERT_FALSE(folder.empty()) << error;
+    std::filesystem::create_directories(folder + "/SYS");
+    writeFile("page.vek", "\"\n" + rep(70, "|\n") + "\"frag\n" + rep(20, "|\n") + "#99\n");
+    Placed found[2];
+    for (CheckMode mode : {CheckMode::OneLayout, CheckMode::FreshPasses}) {
+        writeFile(folder + "/SYS/VEKT01.VEK", rep(700, "long ") + "\n");
+        for (int n = 2; n <= kIncludeCount; ++n)
+            writeFile(folder + "/SYS/VEKT0" + std::to_string(n) + ".VEK", "\n");
+        CheckOptions options(mode);
+        options.transfer = [](const std::string& file, const std::string&) {
+            writeFile(file, "short\n");
+        };
+        std::vector<Finding> findings;
+        ASSERT_TRUE(checkPage("page.vek", options, findings, error)) << error;
+        for (const Finding& f : findings) found[int(mode)].push_back({f.line, f.column, f.kind});
+    }
+    EXPECT_EQ(found[0], found[1]);
+    EXPECT_FALSE(found[0].empty());
 }
 
 // Every .vek page of the demo and the installed welcome page (a fragment,

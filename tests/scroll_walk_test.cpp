@@ -213,4 +213,35 @@ TEST_F(ScrollWalkTest, SameAfterAPassTakesAFragmentSlot) {
     }
 }
 
+// A slot taken lower down can make the page shorter: the include without a
+// location at the top read a long text from the first free slot, and reads
+// an empty one once a pass has taken that slot. The Down key's passes below
+// the new end then draw nothing and never reach the end of the page, and
+// the walk must go on with them as far as it is asked.
+TEST_F(ScrollWalkTest, SameWhereThePageNowEndsAboveTheWindow) {
+    const std::vector<std::string> pages = {
+        // The include's 44 rows go when the pass at 80 takes the slot on
+        // row 113: the page then ends on row 90.
+        "\"\n" + rep(70, "|\n") + "\"frag\n" + rep(20, "|\n"),
+        // Colours that outlive a pass, set below the new end.
+        "#\n:\n\"\n" + rep(70, "|\n") + "\"frag\n" + rep(20, "|\n") + "F12\nB4\n?f\n",
+    };
+    const auto seed = [] {
+        writeFile("SYS/VEKT01.VEK", rep(700, "long ") + "\n");
+        for (int n = 2; n <= kIncludeCount; ++n)
+            writeFile("SYS/VEKT0" + std::to_string(n) + ".VEK", "\n");
+    };
+    for (size_t i = 0; i < pages.size(); ++i) {
+        for (int32_t rows : {96, 112, 160, 800}) {
+            seed();
+            const Outcome stepped = stepDown(pages[i], rows);
+            seed();
+            const Outcome walked = walkDown(pages[i], rows);
+            EXPECT_TRUE(walked.pixels == stepped.pixels) << "page " << i << ", " << rows << " rows";
+            EXPECT_EQ(walked.state, stepped.state) << "page " << i << ", " << rows << " rows";
+            EXPECT_EQ(walked.fetched, stepped.fetched) << "page " << i << ", " << rows << " rows";
+        }
+    }
+}
+
 }  // namespace
