@@ -6,6 +6,7 @@ an Escape that came to stop a page a moment late. Each screen is checked
 against nuva-shot's picture of the same page."""
 import os
 import time
+import unittest
 
 import pictures
 import winlib
@@ -163,6 +164,9 @@ class Keyboard(KeyboardTest):
         r.key("ctrl+Home")
         r.wait_screen(pictures.matches(self.shot("long.vek")), what="Ctrl+Home, the top")
 
+    # nuva-shot lays the page out on one thread for seconds, which
+    # ThreadSanitizer makes minutes; the plain run checks it.
+    @unittest.skipIf(winlib.UNDER_THREAD_SANITIZER, "one thread for minutes under ThreadSanitizer")
     def test_end_on_a_ten_megabyte_page(self):
         rows = 10 * 1024 * 1024 // len("$Row 0000000 of a big page\n|\n")
         # Where the last record would just fill the window, Down stops one

@@ -300,7 +300,7 @@ class Stopping(winlib.ProgramTest):
                 wget = self.wait_for_wget(r, tmp, before)
                 r.proc.send_signal(sig)
                 # Ended by the signal itself, as whoever sent it expects.
-                self.assertEqual(r.wait_exit(5), -sig)
+                self.assertTrue(winlib.ended_by_signal(r.wait_exit(5), sig), r.proc.returncode)
                 self.assert_nothing_left(wget, tmp)
                 r.wait_window_gone()
 
@@ -314,7 +314,7 @@ class Stopping(winlib.ProgramTest):
         self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
         wget = self.wait_for_wget(proc.pid, tmp, before)
         proc.send_signal(signal.SIGTERM)
-        self.assertEqual(proc.wait(5), -signal.SIGTERM)
+        self.assertTrue(winlib.ended_by_signal(proc.wait(5), signal.SIGTERM), proc.returncode)
         self.assert_nothing_left(wget, tmp)
 
     def test_signal_to_a_second_window_removes_its_own_fetch_files(self):
@@ -334,7 +334,8 @@ class Stopping(winlib.ProgramTest):
         winlib.wait_until(lambda: os.path.exists(page) and open(page, "rb").read() == whole, 10,
                           "the second window's page")
         second.proc.send_signal(signal.SIGTERM)
-        self.assertEqual(second.wait_exit(5), -signal.SIGTERM)
+        self.assertTrue(winlib.ended_by_signal(second.wait_exit(5), signal.SIGTERM),
+                        second.proc.returncode)
         self.assertEqual([n for n in os.listdir(os.path.join(first.cwd, "SYS")) if n.startswith("VEKT0")
                           and n.endswith("-1.VEK")], [], "the second window's fetch files stayed")
         self.assertTrue(first.alive())
@@ -343,7 +344,7 @@ class Stopping(winlib.ProgramTest):
         tmp = self.private_tmp()
         r = self.start_in({"home.vek": vek(["$Idle.", "|"])}, "home.vek", tmp)
         r.proc.send_signal(signal.SIGTERM)
-        self.assertEqual(r.wait_exit(5), -signal.SIGTERM)
+        self.assertTrue(winlib.ended_by_signal(r.wait_exit(5), signal.SIGTERM), r.proc.returncode)
 
     # -- Escape
 
@@ -435,7 +436,7 @@ class Stopping(winlib.ProgramTest):
         tmp = self.private_tmp()
         r, _, wget = self.start_download(tmp)
         r.proc.send_signal(signal.SIGTERM)
-        self.assertEqual(r.wait_exit(5), -signal.SIGTERM)
+        self.assertTrue(winlib.ended_by_signal(r.wait_exit(5), signal.SIGTERM), r.proc.returncode)
         self.assert_nothing_left(wget, tmp)
         self.assert_no_download_file(r)
 
