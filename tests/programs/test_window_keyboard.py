@@ -271,8 +271,12 @@ class KeyboardRemote(KeyboardTest):
     def test_brief_escape_just_after_a_page_came_is_a_late_stop(self):
         r = self.open_remote()
         self.late_escape(r, 0.1)
-        self.assertIsNone(r.wait_exit(1.0), "a late brief Escape ended NUVA")
-        pictures.assert_same(r.screenshot(), self.shot(self.url), label="after-late-escape")
+        # Down after it is the proof that the loop read past the press: the
+        # page one step down, in a window that is still there.
+        r.key("Down")
+        r.wait_screen(pictures.matches(self.shot("--scroll", "16", self.url)),
+                      what="one step down after the late Escape")
+        self.assertTrue(r.alive(), "a late brief Escape ended NUVA")
         # Long after the transfer, a brief press ends NUVA as always (held
         # long enough for the loop to see it down, as a person's press is).
         time.sleep(1.2)

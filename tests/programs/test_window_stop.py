@@ -18,6 +18,7 @@ import time
 
 import pictures
 import winlib
+from test_window_keyboard import differs_only_in, ring
 
 # On the label of a link on window row 0, the first line of every page here
 # that has one.
@@ -454,11 +455,15 @@ class Stopping(winlib.ProgramTest):
         expected = self.expected(pages, "loop.vek", self.refused_url())
         r.wait_screen(pictures.matches(expected), timeout=5, what="the page with its fragments stopped")
         self.assert_nothing_left(wget, tmp)
-        # Left alone, it would fetch again within a second or two.
+        # Left alone, it would fetch again within a second or two. Once that
+        # time is past, Tab is the proof that the loop has looked at the clock
+        # since (it does in every pass): its ring comes round the first link
+        # of the page that stayed.
         time.sleep(2.5)
+        r.key("Tab")
+        r.wait_screen(lambda image: differs_only_in(image, expected, ring(0, 0, 6 * len("Next page"))),
+                      what="the ring on the link of the stopped page")
         self.assertEqual(self.silent.count(), before + 1, "the refresh fetched again")
-        pictures.assert_same(r.screenshot(), expected, label="stopped-refresh-page")
-        self.assertTrue(r.alive())
 
 
 if __name__ == "__main__":
