@@ -47,17 +47,29 @@ sanitize: deps
 	@$(CMAKE_BUILD) $(BUILD)-asan -j $(JOBS) --target unit_tests
 	@cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS) -LE programs
 
-# The unit tests, and the program tests that open no window, under
-# ThreadSanitizer; any report fails the run. tools/tsan.supp holds what is
-# reported inside system libraries built without it, each line saying why.
+# The unit tests, and every program test with the real window among them,
+# under ThreadSanitizer: the window's thread, the logic's, the accessibility
+# bridge's and the clipboard handover meet there. Any report fails the run:
+# the programs write theirs into $(TSAN_REPORTS), which must stay empty, as
+# a program a test kills or whose status it ignores would hide one on its
+# standard error. tools/tsan.supp holds what is reported inside system
+# libraries built without it, each line saying why. A sudden exit ends the
+# process without joining its threads, by design (base/sudden_exit.h), so
+# the program tests do not count unjoined threads as leaks.
 TSAN_OPTIONS_ALL = halt_on_error=1 second_deadlock_stack=1 suppressions=$(abspath tools/tsan.supp)
+TSAN_REPORTS = $(abspath $(BUILD)-tsan/reports)
 sanitize-thread: deps
 	@cmake -S . -B $(BUILD)-tsan -DNUVA_SANITIZE_THREAD=ON -DNUVA_WERROR=ON >/dev/null
-	@$(CMAKE_BUILD) $(BUILD)-tsan -j $(JOBS) --target unit_tests nuva nuva-shot nuva-check
+	@$(CMAKE_BUILD) $(BUILD)-tsan -j $(JOBS) --target unit_tests nuva nuva-shot nuva-check \
+		send_close window_probe
 	@cd $(BUILD)-tsan && TSAN_OPTIONS="$(TSAN_OPTIONS_ALL)" \
 		ctest --output-on-failure -j $(JOBS) -LE programs
-	@cd $(BUILD)-tsan && TSAN_OPTIONS="$(TSAN_OPTIONS_ALL)" NUVA_UNDER_THREAD_SANITIZER=1 \
-		ctest --output-on-failure -j $(JOBS) -L windowless
+	@rm -rf $(TSAN_REPORTS) && mkdir -p $(TSAN_REPORTS)
+	@cd $(BUILD)-tsan && NUVA_UNDER_THREAD_SANITIZER=1 \
+		TSAN_OPTIONS="$(TSAN_OPTIONS_ALL) report_thread_leaks=0 log_path=$(TSAN_REPORTS)/report" \
+		ctest --output-on-failure -j $(JOBS) -L programs
+	@if [ -n "$$(ls -A $(TSAN_REPORTS))" ]; then cat $(TSAN_REPORTS)/*; \
+		echo "ThreadSanitizer reported the above"; exit 1; fi
 
 bench: build
 	@$(CMAKE_BUILD) $(BUILD) -j $(JOBS) --target benchmarks

@@ -3,7 +3,9 @@
 // killed, what the work under way holds on disk is removed and the
 // registered steps run; then the process ends without running destructors
 // or exit handlers, since another thread may hold what they would wait for.
-// exitSuddenly and all it runs are safe in a signal handler.
+// exitSuddenly runs inside a signal handler, so all it does itself is safe
+// there; the steps it runs are only as safe as whoever adds them makes them
+// (see addSuddenExitStep).
 #pragma once
 #include <string>
 
@@ -17,7 +19,12 @@ void forgetOnSuddenExit(int entry);
 using SuddenExitStep = void (*)();
 
 // Registers a step to run on a sudden exit, after the removals; at most
-// four, each once.
+// four, each once. A step runs inside a signal handler, on whichever thread
+// the signal came to, while the other threads may be stopped anywhere, even
+// holding the allocator's or stdio's locks. So a step must be
+// async-signal-safe: only calls signal-safety(7) lists (write, tcsetattr,
+// unlink...), no allocation, no locks, no stdio, nothing that waits on another
+// thread; it may read only what was set up before it was added.
 void addSuddenExitStep(SuddenExitStep step);
 
 // Kills the programs being waited for, removes what is registered, runs

@@ -42,7 +42,10 @@ struct AccessView {
 };
 
 // Whether a screen reader's side runs, so that the view is worth building.
-// Decided before the logic starts, and never true without a session bus.
+// Never true without a session bus. It may change while the logic runs: it
+// is switched on before the logic starts when a bus is named, and the bridge
+// switches it off later, from its own thread, when the bus does not answer;
+// so ask it each time, never keep the answer.
 bool accessWanted();
 
 // On the logic's thread: what the window shows now. Nothing is sent when it

@@ -6,8 +6,9 @@
 
 #include "gfx/access.h"
 
-// Before the logic starts: a screen reader's side will run, so the logic
-// builds its view and the surface keeps its glyph record from now on.
+// On before the logic starts: a screen reader's side will run, so the logic
+// builds its view and the surface keeps its glyph record from now on. Off,
+// from the bridge's thread at any time, when the bus turns out not to answer.
 void setAccessWanted(bool wanted);
 // `wake` is called, from the logic's thread, whenever a new view or status
 // is published; the back end then takes it on its own thread.

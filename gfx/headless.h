@@ -1,5 +1,7 @@
-// The in-memory back end: no window, readable pixels and scripted input. It
-// is the default, and is what the tests and nuva-shot draw on.
+// The in-memory back end: no window, readable pixels and scripted input.
+// Nothing picks it by default: each program's start-up chooses its back end,
+// and nuva-shot, nuva-check and the tests choose this one (useHeadless),
+// where nuva chooses the window (gfx/window.h).
 #pragma once
 #include <cstdint>
 #include <functional>

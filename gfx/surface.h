@@ -15,13 +15,13 @@ struct MouseState {
 // Opens the surface, every pixel colour 0. On the window back end this opens
 // the window; when that fails, drawing does nothing and no input arrives.
 void openSurface(int width, int height);
-// Only the width is asked by the programs today; the height and setPixel
-// stay so that the boundary is whole for a back end's tests and for the
-// next drawing that needs them, at no cost to the programs.
+// The size opened last: the focus frame is clipped to it and the
+// accessibility bridge names the whole window by it.
 int surfaceWidth();
 int surfaceHeight();
 
 // Drawing is clipped to the surface; only the colour's low 8 bits are kept.
+// Single pixels draw the focus frame's dashes and put back what they hid.
 void setPixel(int x, int y, int32_t colour);
 void drawLine(int x1, int y1, int x2, int y2, int32_t colour);
 void drawRectangle(int x1, int y1, int x2, int y2, int32_t colour);

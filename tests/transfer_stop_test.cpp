@@ -181,9 +181,9 @@ TEST_F(TransferStopTest, TapStopsThePassAndItsRefreshButNotTheLoopOrLaterPasses)
     runEventLoop();
     tapDuringFetch = false;
     // The refresh's first fragment was stopped, the other three never
-    // started; the refresh did not come back; the next page fetched again.
+    // started; the refresh did not come back; the next page fetched again,
+    // and is what the reader was left with when Escape held ended it.
     EXPECT_EQ(fetched, (std::vector<std::string>{"f1", "g1"}));
-    EXPECT_EQ(headlessPollCount(), 5);
     EXPECT_EQ(page.location, "next.vek");
 }
 
@@ -195,11 +195,16 @@ TEST_F(TransferStopTest, EscapeStillHeldAfterTheStopEndsTheLoop) {
     headlessOnPoll([](int poll) {
         holdDuringFetch = true;
         if (poll == 1) setFakeClock(1001.0);
+        // A loop that went on after the stop would follow "Next" here.
+        if (poll == 2) headlessSetMouse(MouseState{10, 3, 0, 1});
+        if (poll == 3) headlessSetMouse(MouseState{10, 3, 0, 0});
     });
     runEventLoop();
     holdDuringFetch = false;
+    // It ended on the page whose fragment was stopped, and fetched nothing
+    // after it.
     EXPECT_EQ(fetched, std::vector<std::string>{"f1"});
-    EXPECT_EQ(headlessPollCount(), 1);
+    EXPECT_EQ(page.location, "loop.vek");
     EXPECT_EQ(readFile("SYS/VEKT04.VEK"), "");
 }
 

@@ -190,7 +190,7 @@ class Exits(winlib.ProgramTest):
                 wgets = winlib.wait_until(lambda: len(wgets_of(proc.pid)) >= 8 and wgets_of(proc.pid),
                                           10, "nuva-check's wget probes")
                 proc.send_signal(sig)
-                self.assertEqual(proc.wait(5), -sig)
+                self.assertTrue(winlib.ended_by_signal(proc.wait(5), sig), proc.returncode)
                 for w in wgets:
                     winlib.wait_until(lambda: not stop.running(w), 5, "wget %d to end" % w)
                 self.assertEqual(os.listdir(tmp), [], "temporary folders left behind")
@@ -246,7 +246,7 @@ class Exits(winlib.ProgramTest):
                           "the terminal to be read key by key")
         self.assertTrue(private_folders(tmp), "no settings folder while the transfer runs")
         proc.send_signal(signal.SIGTERM)
-        self.assertEqual(proc.wait(5), -signal.SIGTERM)
+        self.assertTrue(winlib.ended_by_signal(proc.wait(5), signal.SIGTERM), proc.returncode)
         for w in wgets:
             winlib.wait_until(lambda: not stop.running(w), 5, "wget to end with the program")
         self.assertEqual(os.listdir(tmp), [], "temporary files left behind")

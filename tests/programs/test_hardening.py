@@ -25,6 +25,9 @@ def output(argv, timeout=60):
     return done.returncode, done.stdout.decode(errors="replace") + done.stderr.decode(errors="replace")
 
 
+# The sanitizers check what the C library's checked functions would, and
+# clash with them, so their builds leave those out (CMakeLists.txt).
+@unittest.skipIf(winlib.UNDER_THREAD_SANITIZER, "built with ThreadSanitizer, without the checked functions")
 class Hardening(unittest.TestCase):
     def test_elf_files_are_hardened(self):
         for name in PROGRAMS:

@@ -2,7 +2,6 @@
 nuva-shot's pictures: scrolling keys, typing into the address bar, a quick
 click, repainting after the window was unmapped, and no input while another
 window is active."""
-import time
 
 import pictures
 import winlib
@@ -23,12 +22,6 @@ class WindowInput(winlib.ProgramTest):
     def start_home(self):
         return self.start_on_home(PAGES)
 
-    def assert_stays(self, r, expected, seconds, what):
-        """The screen matches now and still after `seconds`."""
-        r.wait_screen(pictures.matches(expected), what=what)
-        time.sleep(seconds)
-        pictures.assert_same(r.screenshot(), expected, label=what.replace(" ", "-"))
-
     def test_arrow_keys_scroll_and_ctrl_arrow_does_not(self):
         r = self.start_home()
         one, two = self.shot("--scroll", "16", "home.vek"), self.shot("--scroll", "32", "home.vek")
@@ -38,9 +31,12 @@ class WindowInput(winlib.ProgramTest):
         r.wait_screen(pictures.matches(two), what="two scroll steps down")
         r.key("Up")
         r.wait_screen(pictures.matches(one), what="one step back up")
-        # Ctrl+Down has a code of its own, which the loop ignores.
+        # Ctrl+Down has a code of its own, which the loop ignores. Up is the
+        # proof that it was read (the queue keeps order): from one step down,
+        # the two keys reach the top only if Ctrl+Down moved nothing, and a
+        # Ctrl+Down taken as Down passes through two steps and one, never 0.
         r.key("ctrl+Down", "Up")
-        self.assert_stays(r, self.shot("home.vek"), 0.3, "the top after ctrl+Down and Up")
+        r.wait_screen(pictures.matches(self.shot("home.vek")), what="the top after ctrl+Down and Up")
 
     def test_typed_address_and_go_navigate(self):
         r = self.start_home()
@@ -76,8 +72,19 @@ class WindowInput(winlib.ProgramTest):
         r.move(*LINK)
         r.click(*LINK)
         r.hold_key("Escape")
-        self.assert_stays(r, home, 0.3, "the home page while inactive")
+        # The proof that all of it was read: the window active again, Down
+        # scrolls the home page one step and Up brings it back. A click or
+        # an Escape taken meanwhile, however late, would have left another
+        # page or no window, which neither key can undo; the mouse is polled
+        # in every pass that reads a key, so after the second key's effect
+        # no earlier click is waiting.
+        r.xvfb.run(["xdotool", "windowfocus", "--sync", str(r.wid)])
+        r.key("Down")
+        r.wait_screen(pictures.matches(self.shot("--scroll", "16", "home.vek")),
+                      what="one step down once the window is active again")
         self.assertTrue(r.alive(), "Escape ended the program while its window was inactive")
+        r.key("Up")
+        r.wait_screen(pictures.matches(home), what="the home page, untouched while inactive")
         r.xvfb.run(["xdotool", "windowfocus", "--sync", str(r.wid)])
         r.click(*LINK)
         r.wait_screen(pictures.matches(self.shot("second.vek")), what="the linked page once active")

@@ -13,6 +13,7 @@ import time
 
 import pictures
 import winlib
+from test_window_keyboard import differs_only_in, ring
 
 # Client-area points inside the controls' hit rectangles.
 ADDRESS_BAR = (100, 424)
@@ -29,6 +30,9 @@ BACK_OUTLINE = (2, 386, 33, 417)
 HOME_OUTLINE = (36, 386, 67, 417)
 SET_HOME_OUTLINE = (70, 386, 101, 417)
 SCROLL_DOWN_OUTLINE = (485, 350, 493, 384)
+# Where the focus ring around Back lies, and around the first link of B.
+BACK_RING = (0, 384, 35, 419)
+B_LINK_RING = ring(0, 0, 6 * len("Third page"))
 
 BLACK, LIGHT_BLUE = pictures.PALETTE[0], pictures.PALETTE[9]
 
@@ -201,9 +205,13 @@ class Journeys(winlib.ProgramTest):
         b = self.shot("b.vek")
         ms = self.quick_click_ms(r, link_point(0), b)
         print("click-to-page: %d ms (local link)" % ms)
-        # B's own link lies under the pointer: the one click must not follow it.
-        time.sleep(0.3)
-        pictures.assert_same(r.screenshot(), b, label="B-after-one-click")
+        # B's own link lies under the pointer: the one click must not follow
+        # it. Tab is the proof that the loop went on (the mouse is polled in
+        # every pass that reads a key): its ring comes round B's link only
+        # if B is still there.
+        r.key("Tab")
+        r.wait_screen(lambda image: differs_only_in(image, b, B_LINK_RING),
+                      what="the ring on B's link after one click")
 
         r.click(*BACK)
         self.expect(r, outline(self.shot("home.vek"), BACK_OUTLINE, BLACK), "home again")
@@ -247,8 +255,12 @@ class Journeys(winlib.ProgramTest):
         self.addCleanup(os.remove, self.hold)
         slow = self.shot("REMOTE/slow/r.vek")
         self.expect(r, slow, "the slow page", timeout=10)
-        time.sleep(0.3)
-        pictures.assert_same(r.screenshot(), slow, label="slow-page-untouched")
+        # The page has nothing to focus, so Tab brings the ring round Back:
+        # the proof that the loop went on past the click, which left the
+        # rest of the window as it was.
+        r.key("Tab")
+        r.wait_screen(lambda image: differs_only_in(image, slow, BACK_RING),
+                      what="the ring on Back over the untouched slow page")
         with open(os.path.join(r.cwd, "SYS", "VEK.INI"), "rb") as f:
             self.assertEqual(f.read(), b"slow.vek\r\n")
 
@@ -306,13 +318,19 @@ class Journeys(winlib.ProgramTest):
         self.expect(r, one, "one step down")
         r.click(*SCROLL_DOWN)
         self.expect(r, two, "two steps down, the page's end in the window")
-        # At the end the button does nothing: no highlight, no redraw.
+        # At the end the button does nothing: no highlight, no redraw. The
+        # press is seen when it ends the typing Ctrl+L opened first (the
+        # focus would not do: Tab scrolls to the download link above).
+        r.key("ctrl+l")
+        r.wait_screen(lambda image: not pictures.matches(two)(image),
+                      what="the address bar open for typing")
         r.move(*SCROLL_DOWN)
         r.press()
-        time.sleep(0.2)
-        held = r.screenshot()
-        r.release()
-        pictures.assert_same(held, two, label="scroll-down-at-end")
+        try:
+            self.expect(r, two, "the typing ended, and no highlight, while the button is held")
+            pictures.assert_same(r.screenshot(), two, label="scroll-down-at-end")
+        finally:
+            r.release()
         r.click(*SCROLL_UP)
         self.expect(r, one, "one step back up by the button")
         r.key("Up")
@@ -340,11 +358,14 @@ class Journeys(winlib.ProgramTest):
         self.expect(r, cancel, "the page with a pending refresh")
         r.key("space")
         self.assertLess(time.monotonic() - released, 0.9, "too slow to beat the deadline")
-        # The deadline is at most two seconds after the click: watch two more.
-        deadline = released + 4
-        while time.monotonic() < deadline:
-            pictures.assert_same(r.screenshot(), cancel, label="cancelled-refresh")
-            time.sleep(0.25)
+        # The deadline is at most two seconds after the click. Once it is
+        # well past, Tab is the proof that the loop has looked at the clock
+        # since (it does in every pass): its ring comes round Back only on
+        # the page that stayed.
+        time.sleep(max(0.0, released + 3 - time.monotonic()))
+        r.key("Tab")
+        r.wait_screen(lambda image: differs_only_in(image, cancel, BACK_RING),
+                      what="the ring on Back over the page that stayed")
 
     def test_download_keeps_scroll_position(self):
         r = self.start_at("long.vek")
@@ -413,10 +434,12 @@ class Journeys(winlib.ProgramTest):
         b = self.shot("b.vek")
         self.expect(r, b, "page B")
         r.send_close()
-        time.sleep(0.3)
+        # Tab after it is the proof that the loop read past the request.
+        r.key("Tab")
+        r.wait_screen(lambda image: differs_only_in(image, b, B_LINK_RING),
+                      what="the ring on B's link after the close request")
         self.assertTrue(r.alive(), "the program ended on a close request")
         self.assertTrue(r.window_exists(), "the window closed on a close request")
-        pictures.assert_same(r.screenshot(), b, label="after-close-request")
         # The loop still runs: back works, and Escape held ends the program.
         r.click(*BACK)
         self.expect(r, outline(self.shot("home.vek"), BACK_OUTLINE, BLACK), "back at home")

@@ -6,6 +6,7 @@ an Escape that came to stop a page a moment late. Each screen is checked
 against nuva-shot's picture of the same page."""
 import os
 import time
+import unittest
 
 import pictures
 import winlib
@@ -136,10 +137,12 @@ class Keyboard(KeyboardTest):
                       what="the mark over the first link and nothing else changed")
         r.click(*EMPTY_SPOT)
         r.wait_screen(pictures.matches(home), what="the page as it was, after a click")
-        # With the focus gone, Enter does nothing.
-        r.key("Return")
-        time.sleep(0.3)
-        pictures.assert_same(r.screenshot(), home, label="enter-without-focus")
+        # With the focus gone, Enter does nothing. Tab after it is the proof
+        # it was read (the queue keeps order): the ring comes round the home
+        # page's first link only if Enter followed nothing.
+        r.key("Return", "Tab")
+        r.wait_screen(lambda image: differs_only_in(image, home, link),
+                      what="the ring on the untouched home page after Enter and Tab")
 
     def test_tab_on_the_last_element_on_screen_scrolls_to_the_next(self):
         r = self.start_home()
@@ -168,6 +171,9 @@ class Keyboard(KeyboardTest):
         r.key("ctrl+Home")
         r.wait_screen(pictures.matches(self.shot("long.vek")), what="Ctrl+Home, the top")
 
+    # nuva-shot lays the page out on one thread for seconds, which
+    # ThreadSanitizer makes minutes; the plain run checks it.
+    @unittest.skipIf(winlib.UNDER_THREAD_SANITIZER, "one thread for minutes under ThreadSanitizer")
     def test_end_on_a_ten_megabyte_page(self):
         rows = 10 * 1024 * 1024 // len("$Row 0000000 of a big page\n|\n")
         # Where the last record would just fill the window, Down stops one
@@ -272,8 +278,12 @@ class KeyboardRemote(KeyboardTest):
     def test_brief_escape_just_after_a_page_came_is_a_late_stop(self):
         r = self.open_remote()
         self.late_escape(r, 0.1)
-        self.assertIsNone(r.wait_exit(1.0), "a late brief Escape ended NUVA")
-        pictures.assert_same(r.screenshot(), self.shot(self.url), label="after-late-escape")
+        # Down after it is the proof that the loop read past the press: the
+        # page one step down, in a window that is still there.
+        r.key("Down")
+        r.wait_screen(pictures.matches(self.shot("--scroll", "16", self.url)),
+                      what="one step down after the late Escape")
+        self.assertTrue(r.alive(), "a late brief Escape ended NUVA")
         # Long after the transfer, a brief press ends NUVA as always (held
         # long enough for the loop to see it down, as a person's press is).
         time.sleep(1.2)

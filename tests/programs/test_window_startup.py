@@ -1,17 +1,22 @@
 """The real window at start-up: the version option without a display, the
 first screen pixel for pixel against nuva-shot in both sizes, a close
 request that leaves the window open, and Escape ending the program."""
+import http.server
 import os
 import pty
 import shutil
 import subprocess
 import tempfile
 import termios
-import time
+import threading
 import unittest
 
 import pictures
 import winlib
+from test_window_keyboard import differs_only_in
+
+# Where the focus ring around Back lies.
+BACK_RING = (0, 384, 35, 419)
 
 HOME_PAGE = "\n".join([
     "#14", "$Start-up page", "|", "=", "#",
@@ -148,9 +153,33 @@ def unused_display():
     return ":%d" % n
 
 
+class Asked(http.server.BaseHTTPRequestHandler):
+    """Answers every request with a small page and notes its path."""
+
+    def do_GET(self):
+        self.server.asked.append(self.path)
+        body = b"$Fetched by the timed refresh.\r\n"
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
 class WithoutDisplay(unittest.TestCase):
     """No window can open: the program says so once and carries on, and
-    Escape typed on its terminal still ends it."""
+    Escape typed on its terminal still ends it. What shows that it carries
+    on is its page's timed refresh, which a second later asks a loopback
+    server for the next page."""
+
+    def setUp(self):
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Asked)
+        self.server.asked = []
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.addCleanup(self.server.server_close)
+        self.addCleanup(self.server.shutdown)
 
     def test_carries_on_and_escape_from_terminal_ends_it(self):
         base = {k: v for k, v in os.environ.items()
@@ -160,7 +189,10 @@ class WithoutDisplay(unittest.TestCase):
                 self.run_without_window(env)
 
     def run_without_window(self, env):
-        work = winlib.prepare_dir({"home.vek": HOME_PAGE}, ini="home.vek")
+        next_page = "http://127.0.0.1:%d/next.vek" % self.server.server_address[1]
+        work = winlib.prepare_dir({"home.vek": "~1>%s\n%s" % (next_page, HOME_PAGE)},
+                                  ini="home.vek")
+        del self.server.asked[:]
         master, terminal = pty.openpty()
         err = open(os.path.join(work, ".stderr"), "w+b")
         proc = subprocess.Popen([winlib.program("nuva")], cwd=work, env=env, stdin=terminal,
@@ -171,14 +203,24 @@ class WithoutDisplay(unittest.TestCase):
                 text = err.read().decode(errors="replace")
                 return text if text.endswith("\n") else None
             text = winlib.wait_until(said, 10, "the message that no window opened")
-            time.sleep(0.3)
+            winlib.wait_until(lambda: proc.poll() is not None or bool(self.server.asked), 10,
+                              "the timed refresh's request, or the program's end")
             self.assertIsNone(proc.poll(), "the program stopped without a window")
+            self.assertEqual(self.server.asked, ["/next.vek"])
             err.seek(0)
             lines = err.read().decode(errors="replace").splitlines()
             self.assertEqual(len(lines), 1, text)
             self.assertTrue(lines[0].startswith("nuva: cannot open a window: "), lines[0])
-            os.write(master, b"\x1b")
-            self.assertEqual(proc.wait(5), 0)
+            # A brief Escape within a second after the fetch ended is a stop
+            # that came too late, and the terminal's Escape is always brief:
+            # it is typed again until the program ends.
+            def ended():
+                os.write(master, b"\x1b")
+                try:
+                    return proc.wait(0.5) == 0 or "ended with %d" % proc.returncode
+                except subprocess.TimeoutExpired:
+                    return None
+            self.assertIs(winlib.wait_until(ended, 10, "Escape to end the program"), True)
             flags = termios.tcgetattr(terminal)[3]
             self.assertTrue(flags & termios.ECHO and flags & termios.ICANON,
                             "the terminal was left without echo or line mode")
@@ -224,8 +266,13 @@ class FirstScreen(winlib.ProgramTest):
     def test_close_request_leaves_window_open(self):
         r = self.start((), self.workdir({"home.vek": HOME_PAGE}, ini="home.vek"))
         r.wait_window()
+        home = r.wait_screen(pictures.matches(self.shot(())), what="the home page")
         r.send_close()
-        time.sleep(0.5)
+        # Tab after it is the proof that the loop read past the request: the
+        # page has nothing to focus, so the ring comes round Back.
+        r.key("Tab")
+        r.wait_screen(lambda image: differs_only_in(image, home, BACK_RING),
+                      what="the ring on Back after the close request")
         self.assertTrue(r.alive(), "the program ended on a close request")
         self.assertTrue(r.window_exists(), "the window closed on a close request")
         # The request only queued a key the loop ignores: Escape still ends it.

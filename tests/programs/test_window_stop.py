@@ -18,6 +18,7 @@ import time
 
 import pictures
 import winlib
+from test_window_keyboard import differs_only_in, ring
 
 # On the label of a link on window row 0, the first line of every page here
 # that has one.
@@ -300,7 +301,7 @@ class Stopping(winlib.ProgramTest):
                 wget = self.wait_for_wget(r, tmp, before)
                 r.proc.send_signal(sig)
                 # Ended by the signal itself, as whoever sent it expects.
-                self.assertEqual(r.wait_exit(5), -sig)
+                self.assertTrue(winlib.ended_by_signal(r.wait_exit(5), sig), r.proc.returncode)
                 self.assert_nothing_left(wget, tmp)
                 r.wait_window_gone()
 
@@ -314,7 +315,7 @@ class Stopping(winlib.ProgramTest):
         self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
         wget = self.wait_for_wget(proc.pid, tmp, before)
         proc.send_signal(signal.SIGTERM)
-        self.assertEqual(proc.wait(5), -signal.SIGTERM)
+        self.assertTrue(winlib.ended_by_signal(proc.wait(5), signal.SIGTERM), proc.returncode)
         self.assert_nothing_left(wget, tmp)
 
     def test_signal_to_a_second_window_removes_its_own_fetch_files(self):
@@ -334,7 +335,8 @@ class Stopping(winlib.ProgramTest):
         winlib.wait_until(lambda: os.path.exists(page) and open(page, "rb").read() == whole, 10,
                           "the second window's page")
         second.proc.send_signal(signal.SIGTERM)
-        self.assertEqual(second.wait_exit(5), -signal.SIGTERM)
+        self.assertTrue(winlib.ended_by_signal(second.wait_exit(5), signal.SIGTERM),
+                        second.proc.returncode)
         self.assertEqual([n for n in os.listdir(os.path.join(first.cwd, "SYS")) if n.startswith("VEKT0")
                           and n.endswith("-1.VEK")], [], "the second window's fetch files stayed")
         self.assertTrue(first.alive())
@@ -343,7 +345,7 @@ class Stopping(winlib.ProgramTest):
         tmp = self.private_tmp()
         r = self.start_in({"home.vek": vek(["$Idle.", "|"])}, "home.vek", tmp)
         r.proc.send_signal(signal.SIGTERM)
-        self.assertEqual(r.wait_exit(5), -signal.SIGTERM)
+        self.assertTrue(winlib.ended_by_signal(r.wait_exit(5), signal.SIGTERM), r.proc.returncode)
         self.assertEqual([n for n in os.listdir(os.path.join(r.cwd, "SYS")) if n.endswith(".LCK")],
                          [], "the lock file stayed")
 
@@ -437,7 +439,7 @@ class Stopping(winlib.ProgramTest):
         tmp = self.private_tmp()
         r, _, wget = self.start_download(tmp)
         r.proc.send_signal(signal.SIGTERM)
-        self.assertEqual(r.wait_exit(5), -signal.SIGTERM)
+        self.assertTrue(winlib.ended_by_signal(r.wait_exit(5), signal.SIGTERM), r.proc.returncode)
         self.assert_nothing_left(wget, tmp)
         self.assert_no_download_file(r)
 
@@ -455,11 +457,15 @@ class Stopping(winlib.ProgramTest):
         expected = self.expected(pages, "loop.vek", self.refused_url())
         r.wait_screen(pictures.matches(expected), timeout=5, what="the page with its fragments stopped")
         self.assert_nothing_left(wget, tmp)
-        # Left alone, it would fetch again within a second or two.
+        # Left alone, it would fetch again within a second or two. Once that
+        # time is past, Tab is the proof that the loop has looked at the clock
+        # since (it does in every pass): its ring comes round the first link
+        # of the page that stayed.
         time.sleep(2.5)
+        r.key("Tab")
+        r.wait_screen(lambda image: differs_only_in(image, expected, ring(0, 0, 6 * len("Next page"))),
+                      what="the ring on the link of the stopped page")
         self.assertEqual(self.silent.count(), before + 1, "the refresh fetched again")
-        pictures.assert_same(r.screenshot(), expected, label="stopped-refresh-page")
-        self.assertTrue(r.alive())
 
 
 if __name__ == "__main__":

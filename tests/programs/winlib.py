@@ -29,6 +29,19 @@ TOOLS_BIN = os.environ.get("NUVA_TOOLS_BIN", os.path.join(NUVA_BIN, "tests"))
 CLIENT_ORIGIN = {(495, 430): (264, 169), (640, 480): (192, 144)}
 
 
+# Set by `make sanitize-thread`, whose programs are built with ThreadSanitizer.
+UNDER_THREAD_SANITIZER = bool(os.environ.get("NUVA_UNDER_THREAD_SANITIZER"))
+
+
+def ended_by_signal(status, sig):
+    """Whether a child's status (as Popen gives it) says it ended by `sig`,
+    as the sudden exit means it to: it raises the signal again once its
+    steps are done. ThreadSanitizer holds back a signal raised inside a
+    handler until the handler returns, so there the handler's fallback ends
+    the process with 128 + the signal instead (tests/ended_by_signal.h)."""
+    return status == -sig or (UNDER_THREAD_SANITIZER and status == 128 + sig)
+
+
 def program(name):
     return os.path.join(NUVA_BIN, name)
 
