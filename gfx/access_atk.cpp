@@ -87,6 +87,7 @@ void installUtil() {
     util->get_toolkit_version = toolkitVersion;
     util->add_global_event_listener = addGlobalListener;
     util->remove_global_event_listener = removeGlobalListener;
+    installKeyListeners(util);
 }
 
 // A screen reader learns what went wrong from what it reads; GLib's and the
@@ -276,7 +277,9 @@ void runBridge() {
     }
     setAccessWaker(wakeBridge);
     wakeBridge();  // what was published while the bridge started
+    openKeyRoute(true);
     g_main_loop_run(bridge.loop);
+    openKeyRoute(false);
     setAccessWaker(nullptr);
     atk_bridge_adaptor_cleanup();
 }

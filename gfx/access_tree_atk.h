@@ -42,3 +42,8 @@ void accessTextInit(AtkTextIface* iface);
 // Points an element's object at another place in the view's list; -1 when
 // it left the tree, so that a screen reader still holding it finds nothing.
 void setElementIndex(AtkObject* object, int element);
+
+// Keys for the screen reader (gfx/access_keys_atk.cpp): the util class's
+// key listeners, and whether keys go through them (the bridge's loop runs).
+void installKeyListeners(AtkUtilClass* util);
+void openKeyRoute(bool open);

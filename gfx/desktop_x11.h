@@ -4,6 +4,10 @@
 #pragma once
 #include <string>
 
+#include "gfx/access_atk.h"
+
+union _XEvent;
+
 // The X resources the desktop set (what `xrdb -query` shows, one
 // "name:\tvalue" a line); "" when there are none or X cannot be reached.
 std::string desktopResources();
@@ -17,3 +21,7 @@ std::string desktopResources();
 void endWithTheDisplay(unsigned long window, const std::string& program);
 // From now on a refused request is let pass: the window is being closed.
 void letRefusalsPass();
+
+// A key press or release as a screen reader is told it; false for any
+// other event.
+bool screenReaderKeyFrom(const _XEvent& event, ScreenReaderKey& key);

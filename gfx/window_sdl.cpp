@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/file_watch.h"
 #include "base/timer.h"
@@ -49,6 +50,11 @@ struct WindowState {
     bool repaintAll = true;
     bool focused = false, entered = false;
     bool textBlocked = false;  // the last key press had Left Alt, so its text is not typing
+    // The key being read and the queue entries its events made, handed on
+    // together once they are all read (gfx/access_atk.h).
+    bool keyRead = false;
+    ScreenReaderKey key;
+    std::vector<std::string> keyEntries;
     int x = -1, y = -1, wheel = 0, buttons = 0;  // x and y in window pixels
 };
 
@@ -102,8 +108,26 @@ void windowEvent(WindowState& w, const SDL_WindowEvent& e) {
     publishMouse(w);
 }
 
+void offerReadKey(WindowState& w) {
+    if (w.keyRead || !w.keyEntries.empty()) offerKey(w.keyRead ? &w.key : nullptr, w.keyEntries);
+    w.keyRead = false;
+    w.keyEntries.clear();
+}
+
+// X's own event comes before SDL's key and text events made from it.
+void systemEvent(WindowState& w, const SDL_SysWMmsg& message) {
+    ScreenReaderKey key;
+    if (message.subsystem != SDL_SYSWM_X11 || !screenReaderKeyFrom(message.msg.x11.event, key))
+        return;
+    offerReadKey(w);
+    if (key.press && !w.focused) return;
+    w.key = key;
+    w.keyRead = true;
+}
+
 void handleEvent(WindowState& w, const SDL_Event& e) {
     switch (e.type) {
+    case SDL_SYSWMEVENT: systemEvent(w, *e.syswm.msg); break;
     case SDL_QUIT: queueKey(kCloseRequestKey); break;
     case SDL_WINDOWEVENT: windowEvent(w, e.window); break;
     // X delivers keys to the window under the pointer when the focus is on
@@ -112,12 +136,14 @@ void handleEvent(WindowState& w, const SDL_Event& e) {
         if (!w.focused) break;
         setKeyDown(pcScanCode(e.key.keysym.scancode), true);
         w.textBlocked = e.key.keysym.mod & KMOD_LALT;
-        if (const std::string entry = keyEntry(e.key.keysym); !entry.empty()) queueKey(entry);
+        if (const std::string entry = keyEntry(e.key.keysym); !entry.empty())
+            w.keyEntries.push_back(entry);
         break;
     case SDL_KEYUP: setKeyDown(pcScanCode(e.key.keysym.scancode), false); break;
     case SDL_TEXTINPUT:
         if (w.focused && !w.textBlocked)
-            for (const char c : cp437FromUtf8(e.text.text)) queueKey(std::string(1, c));
+            for (const char c : cp437FromUtf8(e.text.text))
+                w.keyEntries.push_back(std::string(1, c));
         break;
     case SDL_MOUSEMOTION:
         w.x = e.motion.x;
@@ -313,6 +339,8 @@ bool createWindow(WindowState& w, int width, int height) {
     setWindowPlacement(placement);
     SDL_RaiseWindow(w.window);
     SDL_StartTextInput();
+    // X's key events, for a screen reader to hear first.
+    if (accessWanted()) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     screenSaverAllowed = SDL_IsScreenSaverEnabled();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -377,6 +405,7 @@ void serviceWindow(WindowState& w) {
             handleEvent(w, e);
             busyUntil = monotonicSeconds() + settle;
         }
+        offerReadKey(w);
         changed = changed || w.repaintAll;
         int wait = -1;
         const double now = monotonicSeconds();

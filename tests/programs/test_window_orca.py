@@ -1,0 +1,78 @@
+"""NUVA read with Orca 43 itself, as a blind reader uses it: the real window
+under Xvfb, Orca speaking through speech-dispatcher and espeak-ng to a null
+sound device (orcalib.py), started once for this script. Each check is
+made by what Orca says (its debug log's `SPEECH OUTPUT:` and say-all lines)
+and by what the window shows after a later key."""
+import sys
+
+import orcalib
+import pictures
+import winlib
+
+LINKS_PAGE = "$  \n_First link>one.vek\n|\n$  \n_Second link>two.vek\n|\n"
+ONE_PAGE = "$The first linked page\n"
+
+
+class OrcaTest(winlib.ProgramTest):
+    """A window test beside the script's one Orca."""
+    orca = None
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        if OrcaTest.orca is None or OrcaTest.orca.display != cls.xvfb.display:
+            OrcaTest.orca = orcalib.Orca(cls.xvfb)
+
+    def start_read(self, pages, home="home.vek"):
+        """NUVA on `home` in a folder of `pages`, once Orca has said its
+        location; the mark is then set after that."""
+        self.orca.mark()
+        work = self.workdir(pages, ini=home)
+        r = self.start((), work, env={"DBUS_SESSION_BUS_ADDRESS": self.orca.bus_address})
+        r.wait_window()
+        r.wait_screen(pictures.matches(winlib.shot(work, [home])), what="the home page")
+        self.orca.wait_phrase(home, "Orca to say the location")
+        return r, work
+
+
+class Keys(OrcaTest):
+    def test_orca_hears_every_key_and_keeps_its_own(self):
+        pages = {"home.vek": LINKS_PAGE, "one.vek": ONE_PAGE}
+        r, _ = self.start_read(pages)
+        self.orca.mark()
+        r.key("Tab")
+        self.orca.wait_phrase("First link", "Tab to speak the first link")
+        # Where Am I is Orca's: it speaks the focused link, and NUVA does
+        # not follow it as it would on Enter.
+        self.orca.mark()
+        r.key("KP_Enter")
+        self.orca.wait_phrase("First link", "Where Am I on the link")
+        self.assertTrue(any("Where Am I" in line for line in self.orca.log_since()))
+        r.key("Tab")
+        # Only the page it did not leave has a second link.
+        self.orca.wait_phrase("Second link", "Tab on the same page after Where Am I")
+        # Every press and release reached it, as the toolkits hand them on.
+        events = self.orca.keys()
+        self.assertEqual(["KP_Enter", "KP_Enter", "Tab", "Tab"],
+                         sorted(k.split("keyval_name=(")[1].split(")")[0] for k in events))
+        self.assertEqual(2, sum("KEY_RELEASED" in k for k in events))
+
+    def test_each_key_cuts_the_speech_short(self):
+        pages = {"home.vek": "".join("$  \n_Link number %d>one.vek\n|\n" % n for n in range(12)),
+                 "one.vek": ONE_PAGE}
+        r, _ = self.start_read(pages)
+        self.orca.mark()
+        r.key(*["Tab"] * 10)
+        self.orca.wait_phrase("Link number 9", "the tenth link spoken")
+        presses = [k for k in self.orca.keys() if "KEY_PRESSED" in k]
+        self.assertEqual(10, len(presses))
+        self.assertEqual(10, sum("Interrupting presentation" in line for line in self.orca.log_since()))
+
+
+if __name__ == "__main__":
+    problem = orcalib.missing()
+    if problem:
+        print("cannot run the Orca tests: missing %s (run tools/install-deps.sh)" % problem)
+        print("0 passed, 1 failed")
+        sys.exit(1)
+    winlib.main()
