@@ -8,6 +8,7 @@
 #include "actions/forms.h"
 #include "actions/mouse.h"
 #include "actions/navigate.h"
+#include "app/access_view.h"
 #include "app/settings.h"
 #include "app/window_layout.h"
 #include "base/strings.h"
@@ -47,11 +48,14 @@ void dispatchClickToLinks() {
     }
 }
 
-void editFormField(FieldEntry& field) {
+void editFormField(int form, int entry) {
+    FieldEntry& field = page.fields[form][entry];
     page.refreshAt = 0;
     const IntRect box = fieldBox(field.x, field.row);
+    publishEditing(FocusKind::Field, form, entry);
     field.value = editField(int(box.left), int(box.top), int(box.right), field.value,
                             field.fillColour, field.textColour);
+    publishEditing(FocusKind::None);
     // The text stays where the entry box showed it; the renderer's own
     // drawing of the field comes back with the next pass.
     fillBox(box, field.fillColour);
@@ -69,7 +73,7 @@ void dispatchClickToForms() {
         for (int j = 1; j <= kFieldsPerForm; ++j) {
             FieldEntry& field = page.fields[f][j];
             if (field.row == 0) continue;
-            if (elementHit(fieldHitArea(field.x, field.row))) editFormField(field);
+            if (elementHit(fieldHitArea(field.x, field.row))) editFormField(f, j);
         }
     }
 }
@@ -92,9 +96,11 @@ void goToAddress() {
 void editAddress(bool marked) {
     outlineControl(kAddressBar, kHighlightColour);
     const IntRect& frame = kAddressBar.outline;
+    publishEditing(FocusKind::AddressBar);
     const EditResult edit = editBox(int(frame.left), int(frame.top), int(frame.right),
                                     page.addressText, kWindowColour, kLabelColour, marked);
     page.addressText = edit.text;
+    publishEditing(FocusKind::None);
     page.refreshAt = 0;
     outlineControl(kAddressBar, kOutlineColour);
     if (edit.end == EditEnd::Enter) goToAddress();
@@ -134,7 +140,7 @@ void actOnElement(const FocusElement& e) {
     switch (e.kind) {
     case FocusKind::Link:
     case FocusKind::Download: actOnLink(e.index); break;
-    case FocusKind::Field: editFormField(page.fields[e.index][e.field]); break;
+    case FocusKind::Field: editFormField(e.index, e.field); break;
     case FocusKind::Submit: submitForm(e.index); break;
     default: actOnControl(e.kind); break;
     }

@@ -48,6 +48,10 @@ bool accessWanted();
 // On the logic's thread: what the window shows now. Nothing is sent when it
 // is the view published last.
 void publishAccessView(AccessView view);
+// While a box is open for typing: the text it holds now, which the entry
+// with the focus in the view published last then holds, the caret at its
+// end. Draws nothing.
+void publishEditedText(const std::string& utf8);
 // The download message or notice the window shows, "" when there is none.
 // Sent at once: a download holds the logic while its message stands.
 void publishAccessStatus(const std::string& utf8);

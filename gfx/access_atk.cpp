@@ -116,13 +116,39 @@ std::string documentText(const std::vector<std::string>& rows) {
     return text;
 }
 
+gint characters(const std::string& s) { return gint(g_utf8_strlen(s.c_str(), glong(s.size()))); }
+
+// Only what changed, after the start both texts share: a typed character
+// is one inserted, Backspace one removed, as a screen reader echoes them.
 void textReplaced(AtkObject* object, const std::string& before, const std::string& after) {
     if (before == after) return;
-    const auto length = [](const std::string& s) { return gint(g_utf8_strlen(s.c_str(), -1)); };
-    if (!before.empty())
-        g_signal_emit_by_name(object, "text-remove", 0, length(before), before.c_str());
-    if (!after.empty())
-        g_signal_emit_by_name(object, "text-insert", 0, length(after), after.c_str());
+    size_t same = 0;
+    while (same < before.size() && same < after.size() && before[same] == after[same]) ++same;
+    while (same > 0 && (static_cast<unsigned char>(before[same]) & 0xc0) == 0x80) --same;
+    const gint at = characters(before.substr(0, same));
+    const std::string removed = before.substr(same), inserted = after.substr(same);
+    if (!removed.empty())
+        g_signal_emit_by_name(object, "text-remove", at, characters(removed), removed.c_str());
+    if (!inserted.empty())
+        g_signal_emit_by_name(object, "text-insert", at, characters(inserted), inserted.c_str());
+}
+
+// What an entry holds changed: step by step while its box is open, each
+// with the caret at the end of the text, as typing moves it.
+std::vector<std::string> edits;  // taken with the view
+
+void entryTyped(AtkObject* object, const AccessElement& was, const AccessElement& now) {
+    const bool typing = was.focused && now.focused &&
+                        (now.role == AccessRole::Field || now.role == AccessRole::AddressBar);
+    std::string last = was.text;
+    std::vector<std::string> steps = typing ? edits : std::vector<std::string>{};
+    steps.push_back(now.text);
+    for (const std::string& step : steps) {
+        if (step == last) continue;
+        textReplaced(object, last, step);
+        g_signal_emit_by_name(object, "text-caret-moved", characters(step));
+        last = step;
+    }
 }
 
 // The objects for elements first..first+count of the view, children of
@@ -154,7 +180,7 @@ void syncObjects(std::vector<AtkObject*>& objects, AtkObject* parent, gint index
         const AccessElement &was = before.elements[beforeFirst + i],
                             &now = view.elements[first + i];
         if (was.name != now.name) g_object_notify(G_OBJECT(o), "accessible-name");
-        textReplaced(o, was.text, now.text);
+        entryTyped(o, was, now);
         if (was.enabled != now.enabled) {
             atk_object_notify_state_change(o, ATK_STATE_ENABLED, now.enabled);
             atk_object_notify_state_change(o, ATK_STATE_SENSITIVE, now.enabled);
@@ -239,7 +265,7 @@ void applyPublished(AccessPublished next) {
 gboolean takePublished(gpointer) {
     wakePending = false;
     AccessPublished next = accessTree().shown;
-    if (takeAccessPublished(next)) applyPublished(std::move(next));
+    if (takeAccessPublished(next, edits)) applyPublished(std::move(next));
     return G_SOURCE_REMOVE;
 }
 

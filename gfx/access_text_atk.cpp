@@ -82,6 +82,11 @@ AtkTextGranularity granularityOf(AtkTextBoundary boundary) {
 
 const std::string& textOfIface(AtkText* text) { return textOf(ATK_OBJECT(text)); }
 
+enum class TextKind { Document, Other };
+TextKind kindOfText(AtkText* text) {
+    return ATK_IS_DOCUMENT(text) ? TextKind::Document : TextKind::Other;
+}
+
 gchar* getText(AtkText* text, gint start, gint end) { return slice(textOfIface(text), start, end); }
 
 gint characterCount(AtkText* text) { return gint(lengthOf(textOfIface(text))); }
@@ -91,7 +96,12 @@ gunichar characterAt(AtkText* text, gint offset) {
     return offset >= 0 && size_t(offset) < s.size() ? s[size_t(offset)] : 0;
 }
 
-gint caretOffset(AtkText*) { return 0; }
+// An entry's caret stands at the end of what it holds: typing only appends.
+gint caretOffset(AtkText* text) {
+    const AccessElement* e = elementOf(ATK_OBJECT(text));
+    const bool entry = e && (e->role == AccessRole::Field || e->role == AccessRole::AddressBar);
+    return entry ? gint(lengthOf(e->text)) : 0;
+}
 
 gint selectionCount(AtkText*) { return 0; }
 
@@ -108,6 +118,20 @@ gchar* textAt(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start,
     return stringAt(text, offset, granularityOf(boundary), start, end);
 }
 
+// One run of attributes a line: a screen reader reads a text run by run,
+// and a text without runs is one it passes over.
+AtkAttributeSet* runAt(AtkText* text, gint offset, gint* start, gint* end) {
+    const std::string& s = textOfIface(text);
+    const std::u32string characters = charactersOf(s);
+    const bool entry = kindOfText(text) != TextKind::Document;
+    const Range r = entry ? Range{0, glong(characters.size())} : lineAround(characters, offset);
+    *start = gint(r.start);
+    *end = gint(r.end);
+    return nullptr;
+}
+
+AtkAttributeSet* defaultAttributes(AtkText*) { return nullptr; }
+
 }  // namespace
 
 void accessTextInit(AtkTextIface* iface) {
@@ -118,4 +142,6 @@ void accessTextInit(AtkTextIface* iface) {
     iface->get_n_selections = selectionCount;
     iface->get_string_at_offset = stringAt;
     iface->get_text_at_offset = textAt;
+    iface->get_run_attributes = runAt;
+    iface->get_default_attributes = defaultAttributes;
 }

@@ -42,7 +42,7 @@ DefaultModule espeak-ng
 DefaultLanguage "en"
 """
 
-SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(\{.*\})?$")
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)' ?(?:\{.*\})?$")
 TIMESTAMP = re.compile(r"^(\d\d):(\d\d):(\d\d)\.(\d+)")
 
 
@@ -135,6 +135,12 @@ class Orca:
         except AssertionError as failure:
             raise AssertionError("%s; Orca said: %r" % (failure, self.said()[-40:]))
 
+    def wait_log(self, piece, what, timeout=15):
+        """Waits until a log line since the mark holds `piece`, as an event
+        Orca received: NUVA acts on a key after Orca has had it."""
+        return winlib.wait_until(lambda: any(piece in line for line in self.log_since()),
+                                 timeout, what, interval=0.1)
+
     def wait_phrase(self, phrase, what=None, timeout=15):
         return self.wait_said(lambda said: any(phrase in s for s in said),
                               what or "Orca to say %r" % phrase, timeout)
@@ -152,6 +158,8 @@ class Orca:
                     pass
             proc.wait()
         self.end_speech_dispatcher()
+        if os.environ.get("NUVA_KEEP_ORCA_LOG"):  # for reading by hand
+            shutil.copy(self.log, os.environ["NUVA_KEEP_ORCA_LOG"])
         shutil.rmtree(self.root, ignore_errors=True)
 
     def end_speech_dispatcher(self):

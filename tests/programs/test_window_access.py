@@ -258,12 +258,14 @@ class Access(winlib.ProgramTest):
         self.tree_where(lambda t: len(document(t)["children"]) == 6, "the demo's links")
         self.assertIsNotNone(client("click", "A form to fill in", "link"))
         tree = self.tree_where(lambda t: len(entries(document(t))) == 3, "the form's three fields")
-        self.assertEqual(["name", "colour", "comment"], [n["name"] for n in entries(document(tree))])
+        # Named by the label drawn before each on its row.
+        self.assertEqual(["Your name:", "Favourite:", "A comment:"],
+                         [n["name"] for n in entries(document(tree))])
         self.assertEqual("Submit", document(tree)["children"][-2]["name"])
-        x, y, width, height = next(n for n in entries(document(tree)) if n["name"] == "colour")[
+        x, y, width, height = next(n for n in entries(document(tree)) if n["name"] == "Favourite:")[
             "window_extents"]
         closed = r.screenshot()
-        self.assertIsNotNone(client("click", "colour", "entry"))
+        self.assertIsNotNone(client("click", "Favourite:", "entry"))
         # Typing reaches the box once it is open: its cursor shows in the field.
         r.wait_screen(lambda image: pictures.differences(image, closed, (x, y, x + width - 1, y + height - 1)),
                       what="the colour field's entry box open")

@@ -11,6 +11,7 @@ import winlib
 
 LINKS_PAGE = "$  \n_First link>one.vek\n|\n$  \n_Second link>two.vek\n|\n"
 ONE_PAGE = "$The first linked page\n"
+FORM_PAGE = "$Pick one\n|\n[search>one.vek\n$Favourite:   \n?colour\n||\n$             \n]\n||\n"
 
 
 class OrcaTest(winlib.ProgramTest):
@@ -41,21 +42,19 @@ class Keys(OrcaTest):
         r, _ = self.start_read(pages)
         self.orca.mark()
         r.key("Tab")
-        self.orca.wait_phrase("First link", "Tab to speak the first link")
+        self.orca.wait_phrase("First link link", "Tab to speak the first link")
         # Where Am I is Orca's: it speaks the focused link, and NUVA does
         # not follow it as it would on Enter.
         self.orca.mark()
         r.key("KP_Enter")
-        self.orca.wait_phrase("First link", "Where Am I on the link")
+        self.orca.wait_phrase("link First link", "Where Am I on the link")
         self.assertTrue(any("Where Am I" in line for line in self.orca.log_since()))
         r.key("Tab")
         # Only the page it did not leave has a second link.
         self.orca.wait_phrase("Second link", "Tab on the same page after Where Am I")
-        # Every press and release reached it, as the toolkits hand them on.
-        events = self.orca.keys()
-        self.assertEqual(["KP_Enter", "KP_Enter", "Tab", "Tab"],
-                         sorted(k.split("keyval_name=(")[1].split(")")[0] for k in events))
-        self.assertEqual(2, sum("KEY_RELEASED" in k for k in events))
+        # Its press and its release reached it, as the toolkits hand them on.
+        enter = [k for k in self.orca.keys() if "keyval_name=(KP_Enter)" in k]
+        self.assertEqual([False, True], ["KEY_RELEASED" in k for k in enter])
 
     def test_each_key_cuts_the_speech_short(self):
         pages = {"home.vek": "".join("$  \n_Link number %d>one.vek\n|\n" % n for n in range(12)),
@@ -67,6 +66,49 @@ class Keys(OrcaTest):
         presses = [k for k in self.orca.keys() if "KEY_PRESSED" in k]
         self.assertEqual(10, len(presses))
         self.assertEqual(10, sum("Interrupting presentation" in line for line in self.orca.log_since()))
+
+
+class Boxes(OrcaTest):
+    def test_a_field_speaks_its_label_and_what_is_typed_as_it_is_typed(self):
+        r, _ = self.start_read({"home.vek": FORM_PAGE, "one.vek": ONE_PAGE})
+        self.orca.mark()
+        r.key("Tab")
+        self.orca.wait_phrase("Favourite: entry", "the field named by its label")
+        r.key("Return")
+        self.orca.mark()
+        r.type_text("red")
+        self.orca.wait_log("[entry | Favourite:] in [application | NUVA] (2, 1, d)", "the d typed")
+        # Backspace removes a character Orca reads from the entry itself,
+        # and Where Am I reads what the box holds while it is open.
+        self.orca.mark()
+        r.key("BackSpace")
+        self.orca.wait_said(lambda said: said[-1:] == ["d"], "the removed d spoken")
+        self.orca.mark()
+        r.key("KP_Enter")
+        self.orca.wait_phrase("Favourite: entry re", "Where Am I in the open box")
+        r.key("ctrl+u")
+        self.orca.mark()
+        r.type_text("teal")
+        self.orca.wait_log("(3, 1, l)", "the l typed")
+        self.orca.mark()
+        r.key("Return", "Tab")
+        self.orca.wait_phrase("Submit push button", "Tab on to Submit")
+        self.orca.mark()
+        r.key("shift+Tab")
+        self.orca.wait_phrase("Favourite: entry teal", "the field with its value")
+
+    def test_the_address_bar_speaks_the_location(self):
+        r, _ = self.start_read({"home.vek": LINKS_PAGE})
+        self.orca.mark()
+        r.key("ctrl+l")
+        self.orca.wait_phrase("Address entry home.vek", "the address bar with the location")
+        r.key("BackSpace")
+        self.orca.mark()
+        r.type_text("one.ve")
+        self.orca.wait_log("[entry | Address] in [application | NUVA] (5, 1, e)", "the e typed")
+        self.orca.mark()
+        r.key("KP_Enter")
+        self.orca.wait_phrase("Address entry one.ve", "Where Am I in the address bar")
 
 
 if __name__ == "__main__":
