@@ -112,6 +112,7 @@ void publishShownPage() {
     view.rows = shownRows(kPageWindow.left, kPageWindow.top, kPageWindow.right, kWindowBottom);
     view.page = navigationCount();
     view.scrollRow = page.scrollRow;
+    view.atEnd = page.atEnd != 0;
     // What Tab goes through: the page's elements on screen in reading
     // order, then the controls.
     for (const FocusElement& f : focusOrder()) {

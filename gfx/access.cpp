@@ -42,7 +42,7 @@ bool sameBox(const AccessBox& a, const AccessBox& b) {
 bool sameView(const AccessView& a, const AccessView& b) {
     if (!sameBox(a.pageWindow, b.pageWindow) || !sameBox(a.messageBand, b.messageBand) ||
         a.location != b.location || a.rows != b.rows || a.page != b.page ||
-        a.scrollRow != b.scrollRow || a.elements.size() != b.elements.size())
+        a.scrollRow != b.scrollRow || a.atEnd != b.atEnd || a.elements.size() != b.elements.size())
         return false;
     for (size_t i = 0; i < a.elements.size(); ++i)
         if (!sameElement(a.elements[i], b.elements[i])) return false;

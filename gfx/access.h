@@ -39,6 +39,7 @@ struct AccessView {
     // Counts the pages shown: a new number is a new page, not a scroll.
     uint32_t page = 0;
     int scrollRow = 0;
+    bool atEnd = true;  // Down shows nothing more
 };
 
 // Whether a screen reader's side runs, so that the view is worth building.

@@ -7,8 +7,13 @@
 #include <string>
 
 #include "gfx/access_tree_atk.h"
+#include "gfx/keys.h"
+#include "gfx/surface_internal.h"
 
 namespace {
+
+// The window's 48 rows are three scroll steps of 16.
+constexpr int kStepsPerWindow = 3;
 
 struct Range {
     glong start, end;  // characters, end excluded
@@ -97,10 +102,21 @@ gunichar characterAt(AtkText* text, gint offset) {
 }
 
 // An entry's caret stands at the end of what it holds: typing only appends.
+// The document's is the reader's place in the window's text.
 gint caretOffset(AtkText* text) {
+    if (kindOfText(text) == TextKind::Document) return accessTree().caret;
     const AccessElement* e = elementOf(ATK_OBJECT(text));
     const bool entry = e && (e->role == AccessRole::Field || e->role == AccessRole::AddressBar);
     return entry ? gint(lengthOf(e->text)) : 0;
+}
+
+gboolean setCaret(AtkText* text, gint offset) {
+    if (kindOfText(text) != TextKind::Document) return FALSE;
+    AccessTree& tree = accessTree();
+    // Not told back: the screen reader moved it, reading all, and reading
+    // a line at each move would cut its reading short.
+    tree.caret = std::clamp<int>(offset, 0, int(lengthOf(tree.text)));
+    return TRUE;
 }
 
 gint selectionCount(AtkText*) { return 0; }
@@ -132,6 +148,23 @@ AtkAttributeSet* runAt(AtkText* text, gint offset, gint* start, gint* end) {
 
 AtkAttributeSet* defaultAttributes(AtkText*) { return nullptr; }
 
+// A screen reader reading all asks to see each line as it reads it. When it
+// comes to the window's last line, the window moves on by its height (three
+// steps of Down, which the logic takes from the key queue as the reader's
+// own), and the reading flows on to the text that shows next.
+gboolean scrollTo(AtkText* text, gint, gint end, AtkScrollType) {
+    if (kindOfText(text) != TextKind::Document) return FALSE;
+    AccessTree& tree = accessTree();
+    const std::u32string s = charactersOf(tree.text);
+    const Range last = lineAround(s, glong(s.size()));
+    // Reading has flowed on to the text the window moved to.
+    if (tree.scrollTarget < 0) tree.readOn = false;
+    if (tree.shown.view.atEnd || tree.scrollTarget >= 0 || end <= last.start) return TRUE;
+    tree.scrollTarget = tree.shown.view.scrollRow + int(tree.shown.view.rows.size());
+    for (int step = 0; step < kStepsPerWindow; ++step) queueKey(kDownKey);
+    return TRUE;
+}
+
 }  // namespace
 
 void accessTextInit(AtkTextIface* iface) {
@@ -139,9 +172,11 @@ void accessTextInit(AtkTextIface* iface) {
     iface->get_character_count = characterCount;
     iface->get_character_at_offset = characterAt;
     iface->get_caret_offset = caretOffset;
+    iface->set_caret_offset = setCaret;
     iface->get_n_selections = selectionCount;
     iface->get_string_at_offset = stringAt;
     iface->get_text_at_offset = textAt;
     iface->get_run_attributes = runAt;
+    iface->scroll_substring_to = scrollTo;
     iface->get_default_attributes = defaultAttributes;
 }

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <atomic>
 
@@ -64,6 +65,8 @@ bool screenReaderKeyFrom(const XEvent& event, ScreenReaderKey& key) {
     if (length == 1 && c > 32 && (c < 127 || c > 160) && !(x.state & ControlMask))
         key.name = c < 128 ? std::string(1, char(c))
                            : std::string{char(0xc0 | (c >> 6)), char(0x80 | (c & 0x3f))};
+    else if (sym == XK_Next || sym == XK_Prior)  // by the names screen readers know
+        key.name = sym == XK_Next ? "Page_Down" : "Page_Up";
     else if (const char* name = sym != NoSymbol ? XKeysymToString(sym) : nullptr)
         key.name = name;
     else

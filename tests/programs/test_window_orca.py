@@ -11,6 +11,10 @@ import winlib
 
 LINKS_PAGE = "$  \n_First link>one.vek\n|\n$  \n_Second link>two.vek\n|\n"
 ONE_PAGE = "$The first linked page\n"
+# Text alone, 150 rows, one "Row N" each.
+ROWS_PAGE = "#14\n" + "".join("$Row %d\n|\n" % n for n in range(150))
+# A link on each of 80 rows.
+LINK_ROWS_PAGE = "".join("_Link %d>one.vek\n|\n" % n for n in range(80))
 FORM_PAGE = "$Pick one\n|\n[search>one.vek\n$Favourite:   \n?colour\n||\n$             \n]\n||\n"
 
 
@@ -66,6 +70,51 @@ class Keys(OrcaTest):
         presses = [k for k in self.orca.keys() if "KEY_PRESSED" in k]
         self.assertEqual(10, len(presses))
         self.assertEqual(10, sum("Interrupting presentation" in line for line in self.orca.log_since()))
+
+
+def said_all(log):
+    """The lines say all read, as (first word, number) of each "Row N"."""
+    return [line.split("'")[1].strip() for line in log if "DEFAULT SAY ALL:" in line and "'" in line]
+
+
+class Reading(OrcaTest):
+    def test_a_page_without_links_is_read_to_its_end(self):
+        r, _ = self.start_read({"home.vek": ROWS_PAGE})
+        self.orca.mark()
+        r.key("KP_Add")
+        winlib.wait_until(lambda: any("textLines complete" in line for line in self.orca.log_since()),
+                          60, "say all to finish")
+        read = said_all(self.orca.log_since())
+        # Every row, in order, the window moving on as it reads; at the end
+        # the last window overlaps the one before.
+        self.assertEqual(["Row %d" % n for n in range(150)], sorted(set(read), key=lambda t: int(t[4:])))
+        self.assertEqual("Row 149", read[-1])
+        self.assertEqual(read[:len(set(read))][:144], ["Row %d" % n for n in range(144)])
+
+    def test_a_scroll_speaks_the_rows_that_came_into_view(self):
+        r, _ = self.start_read({"home.vek": ROWS_PAGE})
+        for key, first_new in [("Down", 48), ("Down", 64), ("Next", 80), ("Up", 48)]:
+            with self.subTest(key):
+                self.orca.mark()
+                r.key(key)
+                self.orca.wait_said(lambda said: "Row %d" % first_new in said,
+                                    "%s to speak row %d" % (key, first_new))
+
+    def test_a_scroll_names_no_other_link_and_tab_then_tells_the_focus(self):
+        r, _ = self.start_read({"home.vek": LINK_ROWS_PAGE, "one.vek": ONE_PAGE})
+        self.orca.mark()
+        r.key("Tab", "Tab")
+        self.orca.wait_phrase("Link 1 link", "the second link focused")
+        self.orca.mark()
+        r.key("Down")  # the focused link stays on screen: nothing else is named
+        self.orca.wait_phrase("Link 48", "the first row that came into view")
+        self.orca.mark()
+        r.key("Down")  # it leaves the screen, and the focus with it
+        self.orca.wait_phrase("Link 64", "the next row that came into view")
+        self.orca.mark()
+        r.key("Tab")
+        self.orca.wait_phrase("Link 32 link", "Tab on to the first link on screen")
+        self.assertEqual([], [s for s in self.orca.said() if "link" in s and "Link 32" not in s])
 
 
 class Boxes(OrcaTest):
