@@ -42,7 +42,9 @@ DefaultModule espeak-ng
 DefaultLanguage "en"
 """
 
-SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)' ?(?:\{.*\})?$")
+# An utterance that holds a line end goes on in the next log line, which is
+# left out here: its first line is what a test looks for.
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)(?:' ?(?:\[?\{.*\}\]?)?)?$")
 TIMESTAMP = re.compile(r"^(\d\d):(\d\d):(\d\d)\.(\d+)")
 
 

@@ -100,6 +100,17 @@ class Reading(OrcaTest):
                 self.orca.wait_said(lambda said: "Row %d" % first_new in said,
                                     "%s to speak row %d" % (key, first_new))
 
+    def test_flat_review_reads_the_page_line_by_line(self):
+        r, _ = self.start_read({"home.vek": ROWS_PAGE})
+        # Orca's review keys, with Num Lock off: the current line, then the
+        # next ones (the window's Scroll up button stands beside the first).
+        self.orca.mark()
+        r.key("KP_Up")
+        self.orca.wait_said(lambda said: "Row 0" in said, "flat review on the first row")
+        self.orca.mark()
+        r.key("KP_Prior", "KP_Prior", "KP_Prior")
+        self.orca.wait_said(lambda said: "Row 1" in said and "Row 2" in said, "the next rows reviewed")
+
     def test_a_scroll_names_no_other_link_and_tab_then_tells_the_focus(self):
         r, _ = self.start_read({"home.vek": LINK_ROWS_PAGE, "one.vek": ONE_PAGE})
         self.orca.mark()
