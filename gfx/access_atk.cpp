@@ -249,8 +249,10 @@ void applyPublished(AccessPublished next) {
     tree.caret = view.page != was.page ? 0 : std::min(tree.caret, characters(tree.text));
     if (view.page != was.page) tree.scrollTarget = -1, tree.readOn = false;
     if (view.page == was.page && view.scrollRow != was.scrollRow) scrolled(was.scrollRow);
+    // The location is told once a page: as the document's new name. The
+    // frame answers with it too, but a screen reader speaks a window's new
+    // name as well, which would say it twice.
     if (view.page != was.page || view.location != was.location) {
-        g_object_notify(G_OBJECT(tree.frame), "accessible-name");
         g_object_notify(G_OBJECT(tree.document), "accessible-name");
         g_signal_emit_by_name(tree.document, "load-complete");
     }

@@ -74,8 +74,11 @@ const gchar* nameOf(AtkObject* object) {
     const AccessTree& tree = accessTree();
     switch (kindOf(object)) {
     case NodeKind::Application: return "NUVA";
+    // With no page on screen (Back from the first) there is no location
+    // to name it by, and an empty name reads as nothing.
     case NodeKind::Frame:
-    case NodeKind::Document: return tree.shown.view.location.c_str();
+    case NodeKind::Document:
+        return tree.shown.view.location.empty() ? "no page" : tree.shown.view.location.c_str();
     case NodeKind::Status: return tree.shown.status.c_str();
     case NodeKind::Element: break;
     }

@@ -212,9 +212,10 @@ class Access(winlib.ProgramTest):
         # Exactly what a click does: the window shows the page, back works.
         r.wait_screen(pictures.matches(winlib.shot(work, ["demo/symbols.vek"])), what="the linked page")
         listener.wait_for(lambda e: e["type"] == "document:load-complete", "load-complete")
+        # Told once, as the document's new name (the frame answers it too).
         listener.wait_for(lambda e: e["type"] == "object:property-change:accessible-name"
-                          and e["role"] == "frame" and e["name"] == "demo/symbols.vek",
-                          "the frame's name change")
+                          and e["role"] == "document frame" and e["name"] == "demo/symbols.vek",
+                          "the document's name change")
         self.assertIsNotNone(client("click", "Back", "push button"))
         self.tree_where(lambda t: document(t)["text"] == DEMO_HOME_TEXT, "the home page again")
 

@@ -128,6 +128,31 @@ class Reading(OrcaTest):
         self.assertEqual([], [s for s in self.orca.said() if "link" in s and "Link 32" not in s])
 
 
+class Locations(OrcaTest):
+    PAGES = {"home.vek": LINKS_PAGE, "one.vek": "$The first linked page\n|\n$  \n_Back home>home.vek\n"}
+
+    def test_each_page_says_its_location_once(self):
+        r, _ = self.start_read(self.PAGES)
+        for keys, location, later, next_name in [
+                (("Tab", "Return"), "one.vek", "Tab", "Back home link"),
+                (("alt+Left",), "home.vek", "Tab", "First link link")]:
+            with self.subTest(location):
+                self.orca.mark()
+                r.key(*keys)
+                self.orca.wait_phrase(location, "the new page's location")
+                r.key(later)  # a later effect: what is said by then is all the page said
+                self.orca.wait_phrase(next_name, "the focus after the page came")
+                self.assertEqual(1, sum(location in said for said in self.orca.said()),
+                                 self.orca.said())
+
+    def test_back_from_the_first_page_names_no_page(self):
+        r, _ = self.start_read(self.PAGES)
+        self.orca.mark()
+        r.key("alt+Left")
+        self.orca.wait_phrase("no page", "the window with no page")
+        self.assertNotIn("", [said.strip() for said in self.orca.said()])
+
+
 class Boxes(OrcaTest):
     def test_a_field_speaks_its_label_and_what_is_typed_as_it_is_typed(self):
         r, _ = self.start_read({"home.vek": FORM_PAGE, "one.vek": ONE_PAGE})
