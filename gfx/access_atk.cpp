@@ -265,7 +265,11 @@ void applyPublished(AccessPublished next) {
 gboolean takePublished(gpointer) {
     wakePending = false;
     AccessPublished next = accessTree().shown;
-    if (takeAccessPublished(next, edits)) applyPublished(std::move(next));
+    if (!takeAccessPublished(next, edits)) return G_SOURCE_REMOVE;
+    // The window is told active only once it has a page to be named by, so
+    // that the screen reader's first word on it is the location.
+    if (next.view.page == 0 && next.view.location.empty()) next.windowActive = false;
+    applyPublished(std::move(next));
     return G_SOURCE_REMOVE;
 }
 

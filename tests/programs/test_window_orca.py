@@ -36,7 +36,9 @@ class OrcaTest(winlib.ProgramTest):
         r = self.start((), work, env={"DBUS_SESSION_BUS_ADDRESS": self.orca.bus_address})
         r.wait_window()
         r.wait_screen(pictures.matches(winlib.shot(work, [home])), what="the home page")
-        self.orca.wait_phrase(home, "Orca to say the location")
+        said = self.orca.wait_phrase(home, "Orca to say the location")
+        # Its first word on the window is the location, never a bare "frame."
+        self.assertIn(home, next(s for s in said if "frame" in s or home in s))
         return r, work
 
 
