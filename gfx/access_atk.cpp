@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "gfx/access_tree_atk.h"
+#include "gfx/session_bus.h"
 
 namespace {
 
@@ -329,7 +330,8 @@ AccessTree& accessTree() {
 void startAccessBridge() {
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     const char* off = std::getenv("NO_AT_BRIDGE");
-    if (!bus || !*bus || (off && !std::strcmp(off, "1"))) return;
+    if (!bus || !*bus || !std::strcmp(bus, kNoSessionBus) || (off && !std::strcmp(off, "1")))
+        return;
     setAccessWanted(true);
     bridge.running = true;
     bridge.thread = std::thread([] {

@@ -31,6 +31,7 @@
 #include "gfx/keys.h"
 #include "gfx/keys_sdl.h"
 #include "gfx/palette.h"
+#include "gfx/session_bus.h"
 #include "gfx/surface_internal.h"
 #include "gfx/window.h"
 #include "gfx/zoom.h"
@@ -430,6 +431,17 @@ void finishLogic() {
     wakeMainThread();
 }
 
+// A session bus that takes connections and does not answer in a moment is
+// taken as none: SDL's start-up and the accessibility bridge would wait on
+// it for ever (its library sets no deadline). Decided before any other
+// thread runs, since the environment is changed.
+void passOverSilentBus() {
+    const int kAnswerMs = 500;
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (bus && *bus && !sessionBusAnswers(bus, kAnswerMs))
+        setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, 1);
+}
+
 }  // namespace
 
 int runWithWindow(int (*logic)(int argc, char** argv), int argc, char** argv) {
@@ -437,6 +449,7 @@ int runWithWindow(int (*logic)(int argc, char** argv), int argc, char** argv) {
     wakeDescriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     setClipboardWaker(wakeMainThread);
     installBackEnd(&kWindowBackEnd);
+    passOverSilentBus();
     startAccessBridge();
     int result = 0;
     std::thread worker([&] {

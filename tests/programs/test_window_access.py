@@ -11,6 +11,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 
 import pictures
 import winlib
@@ -334,6 +335,45 @@ class WithoutTheBus(winlib.ProgramTest):
                 r.wait_window_gone()
                 if env.get("NO_AT_BRIDGE") or env.get("DBUS_SESSION_BUS_ADDRESS", "x") is None:
                     self.assertIsNone(client("tree", timeout=20))
+
+
+class SilentBus(winlib.ProgramTest):
+    """A session bus that takes connections and never answers (a hung bus
+    daemon): its library waits for ever, so NUVA must not ask it."""
+
+    def setUp(self):
+        super().setUp()
+        folder = tempfile.mkdtemp(prefix="nuva-silent-bus-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        self.server = socket.socket(socket.AF_UNIX)
+        self.server.bind(os.path.join(folder, "bus"))
+        self.server.listen(16)
+        self.addCleanup(self.server.close)
+        self.held = []
+        self.addCleanup(lambda: [c.close() for c in self.held])
+        threading.Thread(target=self.accept, daemon=True).start()
+        self.address = "unix:path=" + os.path.join(folder, "bus")
+
+    def accept(self):
+        try:
+            while True:
+                self.held.append(self.server.accept()[0])
+        except OSError:
+            pass
+
+    def test_the_window_appears_at_once_and_ends_at_once(self):
+        pages = {"home.vek": LONG_PAGE}
+        expected = self.shot_of(pages, "home.vek")
+        for what, env in [("with the bridge", {}), ("without it", {"NO_AT_BRIDGE": "1"})]:
+            with self.subTest(what):
+                env = dict(env, DBUS_SESSION_BUS_ADDRESS=self.address)
+                r = self.start((), self.workdir(pages, ini="home.vek"), env=env)
+                r.wait_window(timeout=2)
+                r.wait_screen(pictures.matches(expected), what="the home page")
+                r.hold_key("Escape", 0.7)
+                self.assertEqual(0, r.wait_exit(5))
+                self.assertEqual("", r.stderr())
+                r.wait_window_gone()
 
 
 def document(tree):
