@@ -8,6 +8,7 @@
 #include "document/drawing.h"
 #include "document/geometry.h"
 #include "document/page_state.h"
+#include "gfx/access.h"
 #include "gfx/cp437.h"
 #include "gfx/font.h"
 #include "gfx/keys.h"
@@ -94,7 +95,7 @@ EditResult editBox(int x1, int y, int x2, const std::string& text, int32_t fillC
                       (x2 - x1) / kCellWidth,
                       fillColour,
                       textColour};
-    std::string edited = text;
+    std::string edited = text, told = text;
     show(box, edited, marked);
     bool middleWasDown = false;
     EditEnd end = EditEnd::Click;
@@ -152,6 +153,8 @@ EditResult editBox(int x1, int y, int x2, const std::string& text, int32_t fillC
             }
         }
         middleWasDown = middleDown;
+        // A screen reader follows the typing as it happens.
+        if (edited != told) publishEditedText(utf8FromCp437(told = edited));
         if (key.empty()) waitForInput(kUntilInput);
     }
     // A text still marked is kept, and no longer drawn as selected.

@@ -13,6 +13,15 @@
 
 namespace {
 
+// The box open for typing, FocusKind::None when none is.
+FocusElement edited;
+
+bool focusedNow(const FocusElement& f) {
+    if (edited.kind == FocusKind::None) return hasFocus(f);
+    return f.kind == edited.kind && (f.kind == FocusKind::AddressBar ||
+                                     (f.index == edited.index && f.field == edited.field));
+}
+
 // An element drawn in `box`, clicked in its middle, which lies strictly
 // inside the rectangle a click must hit. A page element is cut at the page
 // window's right edge, as the window shows it and takes clicks on it.
@@ -35,6 +44,17 @@ std::string shownLabel(const AccessElement& e) {
     return rows.empty() ? std::string() : rows[0];
 }
 
+// A field is named as a sighted reader knows it: by the text drawn before
+// it on its row ("Favourite:"), else by its name in the form.
+std::string fieldLabel(const FocusElement& f, const FieldEntry& field) {
+    const int top = int(rowTop(f.row));
+    const std::vector<std::string> rows =
+        shownRows(int(kPageWindow.left), top, int(f.box.left) - 1, top + kRowHeight - 1);
+    std::string label = rows.empty() ? std::string() : rows[0];
+    label.erase(0, std::min(label.size(), label.find_first_not_of(' ')));
+    return label.empty() ? utf8FromCp437(field.name) : label;
+}
+
 AccessElement pageElement(const FocusElement& f) {
     switch (f.kind) {
     case FocusKind::Link:
@@ -48,7 +68,7 @@ AccessElement pageElement(const FocusElement& f) {
     case FocusKind::Field: {
         AccessElement e = element(AccessRole::Field, f.box, true);
         const FieldEntry& field = page.fields[f.index][f.field];
-        e.name = utf8FromCp437(field.name);
+        e.name = fieldLabel(f, field);
         e.text = utf8FromCp437(field.value);
         return e;
     }
@@ -92,6 +112,7 @@ void publishShownPage() {
     view.rows = shownRows(kPageWindow.left, kPageWindow.top, kPageWindow.right, kWindowBottom);
     view.page = navigationCount();
     view.scrollRow = page.scrollRow;
+    view.atEnd = page.atEnd != 0;
     // What Tab goes through: the page's elements on screen in reading
     // order, then the controls.
     for (const FocusElement& f : focusOrder()) {
@@ -102,10 +123,18 @@ void publishShownPage() {
             e.text = utf8FromCp437(page.addressText);
         }
         if (!isPageElement(f.kind)) e.name = controlName(f.kind);
-        e.focused = hasFocus(f);
+        e.focused = focusedNow(f);
         view.elements.push_back(e);
     }
     view.elements.push_back(scrollButton("Scroll up", kScrollUp, page.scrollRow > 0));
     view.elements.push_back(scrollButton("Scroll down", kScrollDown, page.atEnd == 0));
     publishAccessView(std::move(view));
+}
+
+void publishEditing(FocusKind kind, int form, int field) {
+    edited = FocusElement{};
+    edited.kind = kind;
+    edited.index = form;
+    edited.field = field;
+    publishShownPage();
 }

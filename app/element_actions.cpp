@@ -8,6 +8,7 @@
 #include "actions/forms.h"
 #include "actions/mouse.h"
 #include "actions/navigate.h"
+#include "app/access_view.h"
 #include "app/settings.h"
 #include "app/window_layout.h"
 #include "base/strings.h"
@@ -47,11 +48,14 @@ void dispatchClickToLinks() {
     }
 }
 
-EditEnd editFormField(FieldEntry& field) {
+EditEnd editFormField(int form, int entry) {
+    FieldEntry& field = page.fields[form][entry];
     page.refreshAt = 0;
     const IntRect box = fieldBox(field.x, field.row);
+    publishEditing(FocusKind::Field, form, entry);
     const EditResult edit = editBox(int(box.left), int(box.top), int(box.right), field.value,
                                     field.fillColour, field.textColour, false);
+    publishEditing(FocusKind::None);
     field.value = edit.text;
     // The text stays where the entry box showed it; the renderer's own
     // drawing of the field comes back with the next pass.
@@ -71,7 +75,7 @@ void dispatchClickToForms() {
         for (int j = 1; j <= kFieldsPerForm; ++j) {
             FieldEntry& field = page.fields[f][j];
             if (field.row == 0) continue;
-            if (elementHit(fieldHitArea(field.x, field.row))) editFormField(field);
+            if (elementHit(fieldHitArea(field.x, field.row))) editFormField(f, j);
         }
     }
 }
@@ -94,9 +98,11 @@ void goToAddress() {
 EditEnd editAddress(bool marked) {
     outlineControl(kAddressBar, kHighlightColour);
     const IntRect& frame = kAddressBar.outline;
+    publishEditing(FocusKind::AddressBar);
     const EditResult edit = editBox(int(frame.left), int(frame.top), int(frame.right),
                                     page.addressText, kWindowColour, kLabelColour, marked);
     page.addressText = edit.text;
+    publishEditing(FocusKind::None);
     page.refreshAt = 0;
     outlineControl(kAddressBar, kOutlineColour);
     if (edit.end == EditEnd::Enter) goToAddress();
@@ -138,7 +144,7 @@ bool actOnElement(const FocusElement& e) {
     switch (e.kind) {
     case FocusKind::Link:
     case FocusKind::Download: actOnLink(e.index); break;
-    case FocusKind::Field: return editFormField(page.fields[e.index][e.field]) == EditEnd::ShiftTab;
+    case FocusKind::Field: return editFormField(e.index, e.field) == EditEnd::ShiftTab;
     case FocusKind::Submit: submitForm(e.index); break;
     default: return actOnControl(e.kind);
     }

@@ -17,3 +17,6 @@ python3 "$here/remote_check_bench.py" "$build"
 if [ -f "$here/access_bench.py" ]; then
     python3 "$here/access_bench.py" "$build"
 fi
+if [ -f "$here/orca_bench.py" ]; then
+    python3 "$here/orca_bench.py" "$build"
+fi

@@ -12,11 +12,13 @@ namespace {
 
 std::atomic<bool> wanted{false};
 std::atomic<void (*)()> waker{nullptr};
+constexpr size_t kMostEdits = 256;
 
 struct Exchange {
     std::mutex lock;
     AccessPublished latest;
     WindowPlacement placement;
+    std::vector<std::string> edits;  // each text an open box held, oldest first
 };
 Exchange& exchange() {
     static Exchange e;
@@ -40,7 +42,7 @@ bool sameBox(const AccessBox& a, const AccessBox& b) {
 bool sameView(const AccessView& a, const AccessView& b) {
     if (!sameBox(a.pageWindow, b.pageWindow) || !sameBox(a.messageBand, b.messageBand) ||
         a.location != b.location || a.rows != b.rows || a.page != b.page ||
-        a.scrollRow != b.scrollRow || a.elements.size() != b.elements.size())
+        a.scrollRow != b.scrollRow || a.atEnd != b.atEnd || a.elements.size() != b.elements.size())
         return false;
     for (size_t i = 0; i < a.elements.size(); ++i)
         if (!sameElement(a.elements[i], b.elements[i])) return false;
@@ -71,6 +73,27 @@ void publishAccessView(AccessView view) {
     wakeBackEnd();
 }
 
+void publishEditedText(const std::string& utf8) {
+    if (!wanted) return;
+    {
+        Exchange& e = exchange();
+        std::lock_guard<std::mutex> guard(e.lock);
+        AccessElement* entry = nullptr;
+        for (AccessElement& element : e.latest.view.elements)
+            if (element.focused &&
+                (element.role == AccessRole::Field || element.role == AccessRole::AddressBar))
+                entry = &element;
+        if (!entry || entry->text == utf8) return;
+        entry->text = utf8;
+        // Each step, not only the last, so that every character typed or
+        // removed is told even when the bus's thread comes late.
+        if (e.edits.size() >= kMostEdits) e.edits.erase(e.edits.begin());
+        e.edits.push_back(utf8);
+        ++e.latest.viewCount;
+    }
+    wakeBackEnd();
+}
+
 void publishAccessStatus(const std::string& utf8) {
     if (!wanted) return;
     {
@@ -84,9 +107,11 @@ void publishAccessStatus(const std::string& utf8) {
     wakeBackEnd();
 }
 
-bool takeAccessPublished(AccessPublished& known) {
+bool takeAccessPublished(AccessPublished& known, std::vector<std::string>& edits) {
     Exchange& e = exchange();
     std::lock_guard<std::mutex> guard(e.lock);
+    edits.swap(e.edits);
+    e.edits.clear();
     if (e.latest.viewCount == known.viewCount && e.latest.statusCount == known.statusCount &&
         e.latest.activeCount == known.activeCount)
         return false;

@@ -39,6 +39,7 @@ struct AccessView {
     // Counts the pages shown: a new number is a new page, not a scroll.
     uint32_t page = 0;
     int scrollRow = 0;
+    bool atEnd = true;  // Down shows nothing more
 };
 
 // Whether a screen reader's side runs, so that the view is worth building.
@@ -51,6 +52,10 @@ bool accessWanted();
 // On the logic's thread: what the window shows now. Nothing is sent when it
 // is the view published last.
 void publishAccessView(AccessView view);
+// While a box is open for typing: the text it holds now, which the entry
+// with the focus in the view published last then holds, the caret at its
+// end. Draws nothing.
+void publishEditedText(const std::string& utf8);
 // The download message or notice the window shows, "" when there is none.
 // Sent at once: a download holds the logic while its message stands.
 void publishAccessStatus(const std::string& utf8);

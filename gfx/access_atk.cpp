@@ -10,6 +10,7 @@
 #include <atk-bridge.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -21,8 +22,8 @@
 #include <thread>
 #include <utility>
 
-#include "base/version.h"
 #include "gfx/access_tree_atk.h"
+#include "gfx/session_bus.h"
 
 namespace {
 
@@ -35,59 +36,6 @@ struct Bridge {
 };
 Bridge bridge;
 std::atomic<bool> wakePending{false};
-
-// ---------------------------------------------------------------- ATK's util class
-
-AtkObject* rootObject() { return accessTree().application; }
-const gchar* toolkitName() { return "NUVA"; }
-const gchar* toolkitVersion() { return NUVA_VERSION; }
-
-// The bridge listens to signals by "toolkit:type:signal" names; each is an
-// emission hook on that signal.
-std::map<guint, std::pair<guint, gulong>> listeners;  // id: signal, hook
-guint lastListener = 0;
-
-guint addGlobalListener(GSignalEmissionHook listener, const gchar* eventType) {
-    gchar** parts = g_strsplit(eventType, ":", 3);
-    guint id = 0;
-    const GType type = parts[0] && parts[1] && parts[2] ? g_type_from_name(parts[1]) : 0;
-    if (type != 0) {
-        if (G_TYPE_IS_INTERFACE(type))
-            g_type_default_interface_ref(type);
-        else
-            g_type_class_ref(type);
-        const guint signal = g_signal_lookup(parts[2], type);
-        if (signal != 0) {
-            const gulong hook =
-                g_signal_add_emission_hook(signal, 0, listener, g_strdup(eventType), g_free);
-            id = ++lastListener;
-            listeners[id] = {signal, hook};
-        }
-    }
-    g_strfreev(parts);
-    return id;
-}
-
-void removeGlobalListener(guint id) {
-    const auto found = listeners.find(id);
-    if (found == listeners.end()) return;
-    g_signal_remove_emission_hook(found->second.first, found->second.second);
-    listeners.erase(found);
-}
-
-void installUtil() {
-    // The interfaces whose signals the bridge asks for by name.
-    g_type_ensure(ATK_TYPE_TEXT);
-    g_type_ensure(ATK_TYPE_DOCUMENT);
-    g_type_ensure(ATK_TYPE_WINDOW);
-    g_type_ensure(ATK_TYPE_COMPONENT);
-    auto* util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
-    util->get_root = rootObject;
-    util->get_toolkit_name = toolkitName;
-    util->get_toolkit_version = toolkitVersion;
-    util->add_global_event_listener = addGlobalListener;
-    util->remove_global_event_listener = removeGlobalListener;
-}
 
 // A screen reader learns what went wrong from what it reads; GLib's and the
 // bridge's own messages would only clutter the reader's terminal.
@@ -115,50 +63,96 @@ std::string documentText(const std::vector<std::string>& rows) {
     return text;
 }
 
+gint characters(const std::string& s) { return gint(g_utf8_strlen(s.c_str(), glong(s.size()))); }
+
+// Only what changed, after the start both texts share: a typed character
+// is one inserted, Backspace one removed, as a screen reader echoes them.
 void textReplaced(AtkObject* object, const std::string& before, const std::string& after) {
     if (before == after) return;
-    const auto length = [](const std::string& s) { return gint(g_utf8_strlen(s.c_str(), -1)); };
-    if (!before.empty())
-        g_signal_emit_by_name(object, "text-remove", 0, length(before), before.c_str());
-    if (!after.empty())
-        g_signal_emit_by_name(object, "text-insert", 0, length(after), after.c_str());
+    size_t same = 0;
+    while (same < before.size() && same < after.size() && before[same] == after[same]) ++same;
+    while (same > 0 && (static_cast<unsigned char>(before[same]) & 0xc0) == 0x80) --same;
+    const gint at = characters(before.substr(0, same));
+    const std::string removed = before.substr(same), inserted = after.substr(same);
+    if (!removed.empty())
+        g_signal_emit_by_name(object, "text-remove", at, characters(removed), removed.c_str());
+    if (!inserted.empty())
+        g_signal_emit_by_name(object, "text-insert", at, characters(inserted), inserted.c_str());
+}
+
+// What an entry holds changed: step by step while its box is open, each
+// with the caret at the end of the text, as typing moves it.
+std::vector<std::string> edits;  // taken with the view
+
+void entryTyped(AtkObject* object, const AccessElement& was, const AccessElement& now) {
+    const bool typing = was.focused && now.focused &&
+                        (now.role == AccessRole::Field || now.role == AccessRole::AddressBar);
+    std::string last = was.text;
+    std::vector<std::string> steps = typing ? edits : std::vector<std::string>{};
+    steps.push_back(now.text);
+    for (const std::string& step : steps) {
+        if (step == last) continue;
+        textReplaced(object, last, step);
+        g_signal_emit_by_name(object, "text-caret-moved", characters(step));
+        last = step;
+    }
+}
+
+// Whether two elements are the same thing on the same page: a page's
+// element by its kind, label and place on the page (which a scroll moves on
+// screen), a control by its place in the window.
+bool sameThing(const AccessView& a, const AccessElement& x, const AccessView& b,
+               const AccessElement& y) {
+    const bool control = isControl(x);
+    const int rowHeight = 8, shiftA = control ? 0 : a.scrollRow * rowHeight,
+              shiftB = control ? 0 : b.scrollRow * rowHeight;
+    return (control || a.page == b.page) && x.role == y.role && x.left == y.left &&
+           x.top + shiftA == y.top + shiftB && (control || x.name == y.name);
+}
+
+void elementChanged(AtkObject* o, const AccessElement& was, const AccessElement& now) {
+    if (was.name != now.name) g_object_notify(G_OBJECT(o), "accessible-name");
+    entryTyped(o, was, now);
+    if (was.enabled != now.enabled) {
+        atk_object_notify_state_change(o, ATK_STATE_ENABLED, now.enabled);
+        atk_object_notify_state_change(o, ATK_STATE_SENSITIVE, now.enabled);
+    }
 }
 
 // The objects for elements first..first+count of the view, children of
-// `parent` from `indexBase` on: made anew when their number or kinds
-// changed, else kept and told what changed about them.
+// `parent` from `indexBase` on. What stays on screen keeps its object, told
+// what changed about it; what left loses its object, so that a screen
+// reader never finds another element behind an object it knows; what came
+// gets a new one.
 void syncObjects(std::vector<AtkObject*>& objects, AtkObject* parent, gint indexBase,
                  const AccessView& before, size_t beforeFirst, size_t first, size_t count) {
     const AccessView& view = accessTree().shown.view;
-    bool same = objects.size() == count;
-    for (size_t i = 0; same && i < count; ++i)
-        same = view.elements[first + i].role == before.elements[beforeFirst + i].role;
-    if (!same) {
-        for (size_t i = objects.size(); i-- > 0;) {
-            setElementIndex(objects[i], -1);
-            g_signal_emit_by_name(parent, "children-changed::remove", indexBase + gint(i),
-                                  objects[i]);
-            g_object_unref(objects[i]);
-        }
-        objects.clear();
-        for (size_t i = 0; i < count; ++i) {
-            objects.push_back(newAccessible(NodeKind::Element, int(first + i), parent));
-            g_signal_emit_by_name(parent, "children-changed::add", indexBase + gint(i), objects[i]);
-        }
-        return;
+    std::vector<int> from(count, -1);
+    std::vector<bool> kept(objects.size(), false);
+    for (size_t i = 0; i < count; ++i)
+        for (size_t j = 0; j < objects.size() && from[i] < 0; ++j)
+            if (!kept[j] &&
+                sameThing(view, view.elements[first + i], before, before.elements[beforeFirst + j]))
+                from[i] = int(j), kept[j] = true;
+    for (size_t j = objects.size(); j-- > 0;) {
+        if (kept[j]) continue;
+        setElementIndex(objects[j], -1);
+        g_signal_emit_by_name(parent, "children-changed::remove", indexBase + gint(j), objects[j]);
+        g_object_unref(objects[j]);
     }
+    std::vector<AtkObject*> now;
     for (size_t i = 0; i < count; ++i) {
-        AtkObject* o = objects[i];
-        setElementIndex(o, int(first + i));
-        const AccessElement &was = before.elements[beforeFirst + i],
-                            &now = view.elements[first + i];
-        if (was.name != now.name) g_object_notify(G_OBJECT(o), "accessible-name");
-        textReplaced(o, was.text, now.text);
-        if (was.enabled != now.enabled) {
-            atk_object_notify_state_change(o, ATK_STATE_ENABLED, now.enabled);
-            atk_object_notify_state_change(o, ATK_STATE_SENSITIVE, now.enabled);
+        if (from[i] < 0) {
+            now.push_back(newAccessible(NodeKind::Element, int(first + i), parent));
+            g_signal_emit_by_name(parent, "children-changed::add", indexBase + gint(i), now[i]);
+            continue;
         }
+        now.push_back(objects[size_t(from[i])]);
+        setElementIndex(now[i], int(first + i));
+        elementChanged(now[i], before.elements[beforeFirst + size_t(from[i])],
+                       view.elements[first + i]);
     }
+    objects.swap(now);
 }
 
 // The object of the element with the keyboard's focus, null when none has.
@@ -205,6 +199,35 @@ void statusChanged(const AccessPublished& before) {
     if (appeared) atk_object_notify_state_change(tree.status, ATK_STATE_SHOWING, TRUE);
 }
 
+// The document's offset of the start of a row of the window.
+int rowOffset(size_t row) {
+    const std::vector<std::string>& rows = accessTree().shown.view.rows;
+    int offset = 0;
+    for (size_t i = 0; i < row && i < rows.size(); ++i) offset += characters(rows[i]) + 1;
+    return std::min(offset, characters(accessTree().text));
+}
+
+// After a scroll the caret goes to what came into view, the first row
+// below what was shown before (the top after a scroll up), so that the
+// screen reader reads it; a scroll the screen reader asked for itself while
+// reading all moves it to the top without a word.
+void scrolled(int scrollRowBefore) {
+    AccessTree& tree = accessTree();
+    const AccessView& view = tree.shown.view;
+    const int rows = int(view.rows.size()), step = view.scrollRow - scrollRowBefore;
+    const bool asked = tree.scrollTarget >= 0;
+    if (asked && (view.scrollRow >= tree.scrollTarget || view.atEnd)) tree.scrollTarget = -1;
+    tree.readOn = asked;
+    const int caretBefore = tree.caret;
+    tree.caret = step > 0 && step < rows && !asked ? rowOffset(size_t(rows - step)) : 0;
+    if (asked) return;
+    // The text under the caret is new even where its offset is not, and a
+    // screen reader passes over a caret said to stand where it stood: the
+    // move is then told as from no place (-1), and it reads the caret's.
+    g_signal_emit_by_name(tree.document, "text-caret-moved",
+                          tree.caret == caretBefore ? -1 : tree.caret);
+}
+
 // Tells the screen reader what changed between the view it had and `next`:
 // the window's activation first, then the focus leaving what had it, the
 // elements, the document's text and load, the focus coming to what has it,
@@ -224,8 +247,13 @@ void applyPublished(AccessPublished next) {
                 view.elements.size() - pageNow);
     moveFocus();
     textReplaced(tree.document, beforeText, tree.text);
+    tree.caret = view.page != was.page ? 0 : std::min(tree.caret, characters(tree.text));
+    if (view.page != was.page) tree.scrollTarget = -1, tree.readOn = false;
+    if (view.page == was.page && view.scrollRow != was.scrollRow) scrolled(was.scrollRow);
+    // The location is told once a page: as the document's new name. The
+    // frame answers with it too, but a screen reader speaks a window's new
+    // name as well, which would say it twice.
     if (view.page != was.page || view.location != was.location) {
-        g_object_notify(G_OBJECT(tree.frame), "accessible-name");
         g_object_notify(G_OBJECT(tree.document), "accessible-name");
         g_signal_emit_by_name(tree.document, "load-complete");
     }
@@ -238,7 +266,11 @@ void applyPublished(AccessPublished next) {
 gboolean takePublished(gpointer) {
     wakePending = false;
     AccessPublished next = accessTree().shown;
-    if (takeAccessPublished(next)) applyPublished(std::move(next));
+    if (!takeAccessPublished(next, edits)) return G_SOURCE_REMOVE;
+    // The window is told active only once it has a page to be named by, so
+    // that the screen reader's first word on it is the location.
+    if (next.view.page == 0 && next.view.location.empty()) next.windowActive = false;
+    applyPublished(std::move(next));
     return G_SOURCE_REMOVE;
 }
 
@@ -276,7 +308,9 @@ void runBridge() {
     }
     setAccessWaker(wakeBridge);
     wakeBridge();  // what was published while the bridge started
+    openKeyRoute(true);
     g_main_loop_run(bridge.loop);
+    openKeyRoute(false);
     setAccessWaker(nullptr);
     atk_bridge_adaptor_cleanup();
 }
@@ -296,7 +330,8 @@ AccessTree& accessTree() {
 void startAccessBridge() {
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     const char* off = std::getenv("NO_AT_BRIDGE");
-    if (!bus || !*bus || (off && !std::strcmp(off, "1"))) return;
+    if (!bus || !*bus || !std::strcmp(bus, kNoSessionBus) || (off && !std::strcmp(off, "1")))
+        return;
     setAccessWanted(true);
     bridge.running = true;
     bridge.thread = std::thread([] {

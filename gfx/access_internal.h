@@ -3,6 +3,7 @@
 // may call these.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "gfx/access.h"
 
@@ -24,8 +25,13 @@ struct AccessPublished {
     uint64_t viewCount = 0, statusCount = 0, activeCount = 0;
 };
 // Copies what was published when it differs from `known`'s counts; false
-// when nothing new came since.
-bool takeAccessPublished(AccessPublished& known);
+// when nothing new came since. `edits` gets the texts an open box held
+// since the last call, oldest first (the last is in the view).
+bool takeAccessPublished(AccessPublished& known, std::vector<std::string>& edits);
+inline bool takeAccessPublished(AccessPublished& known) {
+    std::vector<std::string> edits;
+    return takeAccessPublished(known, edits);
+}
 
 // From the window back end: the window became active or inactive.
 void setWindowActive(bool active);

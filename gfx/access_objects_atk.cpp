@@ -74,8 +74,11 @@ const gchar* nameOf(AtkObject* object) {
     const AccessTree& tree = accessTree();
     switch (kindOf(object)) {
     case NodeKind::Application: return "NUVA";
+    // With no page on screen (Back from the first) there is no location
+    // to name it by, and an empty name reads as nothing.
     case NodeKind::Frame:
-    case NodeKind::Document: return tree.shown.view.location.c_str();
+    case NodeKind::Document:
+        return tree.shown.view.location.empty() ? "no page" : tree.shown.view.location.c_str();
     case NodeKind::Status: return tree.shown.status.c_str();
     case NodeKind::Element: break;
     }
@@ -156,6 +159,21 @@ AtkStateSet* stateSetOf(AtkObject* object) {
         atk_state_set_add_state(states, ATK_STATE_SINGLE_LINE);
     }
     return states;
+}
+
+// Reading all flows from the window's text on to the same document once
+// the window has moved on (gfx/access_text_atk.cpp), while there is more
+// of the page below or the window moved on to text not read yet.
+AtkRelationSet* relationsOf(AtkObject* object) {
+    AtkRelationSet* relations = atk_relation_set_new();
+    const AccessTree& tree = accessTree();
+    if (kindOf(object) == NodeKind::Document && (!tree.shown.view.atEnd || tree.readOn)) {
+        AtkObject* next[] = {object};
+        AtkRelation* flows = atk_relation_new(next, 1, ATK_RELATION_FLOWS_TO);
+        atk_relation_set_add(relations, flows);
+        g_object_unref(flows);
+    }
+    return relations;
 }
 
 AtkAttributeSet* attributesOf(AtkObject* object) {
@@ -239,6 +257,7 @@ void nuva_accessible_class_init(NuvaAccessibleClass* klass) {
     atk->get_index_in_parent = indexInParent;
     atk->ref_state_set = stateSetOf;
     atk->get_attributes = attributesOf;
+    atk->ref_relation_set = relationsOf;
 }
 
 G_DEFINE_TYPE_WITH_CODE(NuvaTextual, nuva_textual, nuva_accessible_get_type(),

@@ -21,6 +21,12 @@ struct AccessTree {
     std::vector<AtkObject*> pageObjects;     // the document's children
     std::vector<AtkObject*> controlObjects;  // the frame's, between the two
     AtkObject* focused = nullptr;  // the element told last to have the focus (a reference)
+    int caret = 0;                 // the document's caret, in characters
+    // A screen reader reading all had the window move on: the scroll row it
+    // goes to (-1: none under way), and whether the text it shows next is
+    // still to be read, also when it is the page's end.
+    int scrollTarget = -1;
+    bool readOn = false;
 };
 AccessTree& accessTree();
 
@@ -42,3 +48,10 @@ void accessTextInit(AtkTextIface* iface);
 // Points an element's object at another place in the view's list; -1 when
 // it left the tree, so that a screen reader still holding it finds nothing.
 void setElementIndex(AtkObject* object, int element);
+
+// ATK's util class as the bridge needs it (gfx/access_util_atk.cpp).
+void installUtil();
+// Keys for the screen reader (gfx/access_keys_atk.cpp): the util class's
+// key listeners, and whether keys go through them (the bridge's loop runs).
+void installKeyListeners(AtkUtilClass* util);
+void openKeyRoute(bool open);

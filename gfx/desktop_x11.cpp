@@ -1,6 +1,8 @@
 #include "gfx/desktop_x11.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <atomic>
 
@@ -73,3 +75,29 @@ void watchSideConnection(Display* display) {
 void forgetSideConnection() { sideDisplay = nullptr; }
 
 bool sideConnectionFailed() { return sideFailed; }
+
+bool screenReaderKeyFrom(const XEvent& event, ScreenReaderKey& key) {
+    if (event.type != KeyPress && event.type != KeyRelease) return false;
+    XKeyEvent x = event.xkey;
+    char typed[8] = "";
+    KeySym sym = NoSymbol;
+    const int length = XLookupString(&x, typed, sizeof typed, &sym, nullptr);
+    key.press = event.type == KeyPress;
+    key.state = x.state;
+    key.keysym = unsigned(sym);
+    key.keycode = x.keycode;
+    key.time = unsigned(x.time);
+    // As toolkits tell it: the character a key types, else the key's name,
+    // so that a listener tells Tab from Return and "a" from Ctrl+A.
+    const auto c = static_cast<unsigned char>(typed[0]);
+    if (length == 1 && c > 32 && (c < 127 || c > 160) && !(x.state & ControlMask))
+        key.name = c < 128 ? std::string(1, char(c))
+                           : std::string{char(0xc0 | (c >> 6)), char(0x80 | (c & 0x3f))};
+    else if (sym == XK_Next || sym == XK_Prior)  // by the names screen readers know
+        key.name = sym == XK_Next ? "Page_Down" : "Page_Up";
+    else if (const char* name = sym != NoSymbol ? XKeysymToString(sym) : nullptr)
+        key.name = name;
+    else
+        key.name.clear();
+    return true;
+}

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "gfx/access_atk.h"
+
 // The X resources the desktop set (what `xrdb -query` shows, one
 // "name:\tvalue" a line); "" when there are none or X cannot be reached.
 std::string desktopResources();
@@ -28,3 +30,7 @@ void forgetSideConnection();
 // Whether the watched connection had an error or was lost since it was
 // watched; what it was opened for should then give up.
 bool sideConnectionFailed();
+
+// A key press or release as a screen reader is told it; false for any
+// other event.
+bool screenReaderKeyFrom(const XEvent& event, ScreenReaderKey& key);

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/file_watch.h"
 #include "base/timer.h"
@@ -31,6 +32,7 @@
 #include "gfx/keys.h"
 #include "gfx/keys_sdl.h"
 #include "gfx/palette.h"
+#include "gfx/session_bus.h"
 #include "gfx/surface_internal.h"
 #include "gfx/window.h"
 #include "gfx/zoom.h"
@@ -50,6 +52,11 @@ struct WindowState {
     bool repaintAll = true;
     bool focused = false, entered = false;
     bool textBlocked = false;  // the last key press had Left Alt, so its text is not typing
+    // The key being read and the queue entries its events made, handed on
+    // together once they are all read (gfx/access_atk.h).
+    bool keyRead = false;
+    ScreenReaderKey key;
+    std::vector<std::string> keyEntries;
     int x = -1, y = -1, wheel = 0, buttons = 0;  // x and y in window pixels
 };
 
@@ -103,8 +110,26 @@ void windowEvent(WindowState& w, const SDL_WindowEvent& e) {
     publishMouse(w);
 }
 
+void offerReadKey(WindowState& w) {
+    if (w.keyRead || !w.keyEntries.empty()) offerKey(w.keyRead ? &w.key : nullptr, w.keyEntries);
+    w.keyRead = false;
+    w.keyEntries.clear();
+}
+
+// X's own event comes before SDL's key and text events made from it.
+void systemEvent(WindowState& w, const SDL_SysWMmsg& message) {
+    ScreenReaderKey key;
+    if (message.subsystem != SDL_SYSWM_X11 || !screenReaderKeyFrom(message.msg.x11.event, key))
+        return;
+    offerReadKey(w);
+    if (key.press && !w.focused) return;
+    w.key = key;
+    w.keyRead = true;
+}
+
 void handleEvent(WindowState& w, const SDL_Event& e) {
     switch (e.type) {
+    case SDL_SYSWMEVENT: systemEvent(w, *e.syswm.msg); break;
     case SDL_QUIT: queueKey(kCloseRequestKey); break;
     case SDL_WINDOWEVENT: windowEvent(w, e.window); break;
     // X delivers keys to the window under the pointer when the focus is on
@@ -113,12 +138,14 @@ void handleEvent(WindowState& w, const SDL_Event& e) {
         if (!w.focused) break;
         setKeyDown(pcScanCode(e.key.keysym.scancode), true);
         w.textBlocked = e.key.keysym.mod & KMOD_LALT;
-        if (const std::string entry = keyEntry(e.key.keysym); !entry.empty()) queueKey(entry);
+        if (const std::string entry = keyEntry(e.key.keysym); !entry.empty())
+            w.keyEntries.push_back(entry);
         break;
     case SDL_KEYUP: setKeyDown(pcScanCode(e.key.keysym.scancode), false); break;
     case SDL_TEXTINPUT:
         if (w.focused && !w.textBlocked)
-            for (const char c : cp437FromUtf8(e.text.text)) queueKey(std::string(1, c));
+            for (const char c : cp437FromUtf8(e.text.text))
+                w.keyEntries.push_back(std::string(1, c));
         break;
     case SDL_MOUSEMOTION:
         w.x = e.motion.x;
@@ -314,6 +341,8 @@ bool createWindow(WindowState& w, int width, int height) {
     setWindowPlacement(placement);
     SDL_RaiseWindow(w.window);
     SDL_StartTextInput();
+    // X's key events, for a screen reader to hear first.
+    if (accessWanted()) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     screenSaverAllowed = SDL_IsScreenSaverEnabled();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -382,6 +411,7 @@ void serviceWindow(WindowState& w) {
             handleEvent(w, e);
             busyUntil = monotonicSeconds() + settle;
         }
+        offerReadKey(w);
         changed = changed || w.repaintAll;
         int wait = -1;
         const double now = monotonicSeconds();
@@ -406,6 +436,17 @@ void finishLogic() {
     wakeMainThread();
 }
 
+// A session bus that takes connections and does not answer in a moment is
+// taken as none: SDL's start-up and the accessibility bridge would wait on
+// it for ever (its library sets no deadline). Decided before any other
+// thread runs, since the environment is changed.
+void passOverSilentBus() {
+    const int kAnswerMs = 500;
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (bus && *bus && !sessionBusAnswers(bus, kAnswerMs))
+        setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, 1);
+}
+
 }  // namespace
 
 int runWithWindow(int (*logic)(int argc, char** argv), int argc, char** argv) {
@@ -413,6 +454,7 @@ int runWithWindow(int (*logic)(int argc, char** argv), int argc, char** argv) {
     wakeDescriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     setClipboardWaker(wakeMainThread);
     installBackEnd(&kWindowBackEnd);
+    passOverSilentBus();
     startAccessBridge();
     int result = 0;
     std::thread worker([&] {

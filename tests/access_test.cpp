@@ -173,6 +173,29 @@ TEST_F(AccessTest, AViewIsSentOnlyWhenItChanged) {
     EXPECT_EQ(known.view.rows, Rows{"two"});
 }
 
+// Typing in an open box reaches the focused entry step by step, however
+// late the bus's side takes it; with no entry focused it is not told.
+TEST_F(AccessTest, AnOpenBoxTellsEachStepOfTheTyping) {
+    AccessView view;
+    view.elements.resize(2);
+    view.elements[1].role = AccessRole::Field;
+    view.elements[1].focused = true;
+    publishAccessView(view);
+    clearPublished();
+    for (const char* text : {"r", "re", "red", "re"}) publishEditedText(text);
+    std::vector<std::string> edits;
+    ASSERT_TRUE(takeAccessPublished(known, edits));
+    EXPECT_EQ(edits, (std::vector<std::string>{"r", "re", "red", "re"}));
+    EXPECT_EQ(known.view.elements[1].text, "re");
+    EXPECT_EQ(known.view.elements[0].text, "");
+    view.elements[1].focused = false;
+    publishAccessView(view);
+    clearPublished();
+    publishEditedText("x");
+    EXPECT_FALSE(takeAccessPublished(known, edits));
+    EXPECT_TRUE(edits.empty());
+}
+
 // The page's elements in reading order, each named as shown, clicked where a
 // click hits it; then the window's controls.
 TEST_F(AccessTest, APageIsItsTextItsElementsAndTheControls) {

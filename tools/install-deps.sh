@@ -5,7 +5,8 @@ set -e
 PACKAGES="cmake g++ make clang clang-format libclang-rt-14-dev libsdl2-dev libpng-dev libgtest-dev \
 wget ca-certificates xvfb xdotool xclip x11-apps x11-xserver-utils python3 \
 dpkg-dev file desktop-file-utils appstream groff-base man-db locales \
-libatk1.0-dev libatk-bridge2.0-dev at-spi2-core dbus dbus-daemon python3-pyatspi"
+libatk1.0-dev libatk-bridge2.0-dev at-spi2-core dbus dbus-daemon python3-pyatspi \
+orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng"
 missing=""
 for p in $PACKAGES; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then

@@ -11,6 +11,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 
 import pictures
 import winlib
@@ -212,9 +213,10 @@ class Access(winlib.ProgramTest):
         # Exactly what a click does: the window shows the page, back works.
         r.wait_screen(pictures.matches(winlib.shot(work, ["demo/symbols.vek"])), what="the linked page")
         listener.wait_for(lambda e: e["type"] == "document:load-complete", "load-complete")
+        # Told once, as the document's new name (the frame answers it too).
         listener.wait_for(lambda e: e["type"] == "object:property-change:accessible-name"
-                          and e["role"] == "frame" and e["name"] == "demo/symbols.vek",
-                          "the frame's name change")
+                          and e["role"] == "document frame" and e["name"] == "demo/symbols.vek",
+                          "the document's name change")
         self.assertIsNotNone(client("click", "Back", "push button"))
         self.tree_where(lambda t: document(t)["text"] == DEMO_HOME_TEXT, "the home page again")
 
@@ -258,12 +260,14 @@ class Access(winlib.ProgramTest):
         self.tree_where(lambda t: len(document(t)["children"]) == 6, "the demo's links")
         self.assertIsNotNone(client("click", "A form to fill in", "link"))
         tree = self.tree_where(lambda t: len(entries(document(t))) == 3, "the form's three fields")
-        self.assertEqual(["name", "colour", "comment"], [n["name"] for n in entries(document(tree))])
+        # Named by the label drawn before each on its row.
+        self.assertEqual(["Your name:", "Favourite:", "A comment:"],
+                         [n["name"] for n in entries(document(tree))])
         self.assertEqual("Submit", document(tree)["children"][-2]["name"])
-        x, y, width, height = next(n for n in entries(document(tree)) if n["name"] == "colour")[
+        x, y, width, height = next(n for n in entries(document(tree)) if n["name"] == "Favourite:")[
             "window_extents"]
         closed = r.screenshot()
-        self.assertIsNotNone(client("click", "colour", "entry"))
+        self.assertIsNotNone(client("click", "Favourite:", "entry"))
         # Typing reaches the box once it is open: its cursor shows in the field.
         r.wait_screen(lambda image: pictures.differences(image, closed, (x, y, x + width - 1, y + height - 1)),
                       what="the colour field's entry box open")
@@ -331,6 +335,45 @@ class WithoutTheBus(winlib.ProgramTest):
                 r.wait_window_gone()
                 if env.get("NO_AT_BRIDGE") or env.get("DBUS_SESSION_BUS_ADDRESS", "x") is None:
                     self.assertIsNone(client("tree", timeout=20))
+
+
+class SilentBus(winlib.ProgramTest):
+    """A session bus that takes connections and never answers (a hung bus
+    daemon): its library waits for ever, so NUVA must not ask it."""
+
+    def setUp(self):
+        super().setUp()
+        folder = tempfile.mkdtemp(prefix="nuva-silent-bus-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        self.server = socket.socket(socket.AF_UNIX)
+        self.server.bind(os.path.join(folder, "bus"))
+        self.server.listen(16)
+        self.addCleanup(self.server.close)
+        self.held = []
+        self.addCleanup(lambda: [c.close() for c in self.held])
+        threading.Thread(target=self.accept, daemon=True).start()
+        self.address = "unix:path=" + os.path.join(folder, "bus")
+
+    def accept(self):
+        try:
+            while True:
+                self.held.append(self.server.accept()[0])
+        except OSError:
+            pass
+
+    def test_the_window_appears_at_once_and_ends_at_once(self):
+        pages = {"home.vek": LONG_PAGE}
+        expected = self.shot_of(pages, "home.vek")
+        for what, env in [("with the bridge", {}), ("without it", {"NO_AT_BRIDGE": "1"})]:
+            with self.subTest(what):
+                env = dict(env, DBUS_SESSION_BUS_ADDRESS=self.address)
+                r = self.start((), self.workdir(pages, ini="home.vek"), env=env)
+                r.wait_window(timeout=2)
+                r.wait_screen(pictures.matches(expected), what="the home page")
+                r.hold_key("Escape", 0.7)
+                self.assertEqual(0, r.wait_exit(5))
+                self.assertEqual("", r.stderr())
+                r.wait_window_gone()
 
 
 def document(tree):
