@@ -75,7 +75,11 @@ class Output(unittest.TestCase):
         after = os.lstat(full)
         self.assertTrue(stat.S_ISCHR(after.st_mode), "the device was replaced")
         self.assertEqual((after.st_ino, after.st_rdev), (before.st_ino, before.st_rdev))
-        self.assertEqual(os.listdir(os.path.dirname(full)), [os.path.basename(full)])
+        # No copy was left beside it. As a user the folder is the machine's
+        # /dev, so only names made from the device's own are looked at.
+        name = os.path.basename(full)
+        beside = [n for n in os.listdir(os.path.dirname(full)) if n.startswith(name)]
+        self.assertEqual(beside, [name])
         done = run_shot(self.work, "page.vek", "/dev/null")
         self.assertEqual((done.returncode, done.stderr), (0, b""))
         self.assertTrue(stat.S_ISCHR(os.lstat("/dev/null").st_mode))
