@@ -5,6 +5,7 @@
 // or exit handlers, since another thread may hold what they would wait for.
 // exitSuddenly and all it runs are safe in a signal handler.
 #pragma once
+#include <functional>
 #include <string>
 
 // The one owner of what a sudden exit removes: a file, or a folder with
@@ -13,6 +14,13 @@
 // Any thread may add and forget entries.
 int removeOnSuddenExit(const std::string& path);
 void forgetOnSuddenExit(int entry);
+
+// Runs `make`, which makes something on disk and passes it to
+// removeOnSuddenExit, so that no sudden exit falls between the two: the
+// four signals wait for it in this thread, and a sudden exit begun in
+// another one waits for it to end. Once a sudden exit has begun, nothing
+// more is made: the thread waits for the end instead.
+void withoutSuddenExit(const std::function<void()>& make);
 
 using SuddenExitStep = void (*)();
 

@@ -3,6 +3,7 @@ device or standard output without replacing them; pages that cannot be
 read and transfers that fail drawn as the browser shows them, with a
 warning that names what failed and why and exit status 0; and the browser
 itself on a page that is a FIFO."""
+import fcntl
 import http.server
 import os
 import shutil
@@ -111,6 +112,25 @@ class Output(unittest.TestCase):
             os.close(out)
         self.assertEqual(done.returncode, 1, done.stderr)
         self.assertEqual(done.stderr, b"nuva-shot: cannot write standard output: Broken pipe\n")
+
+    def test_the_copy_a_killed_writer_left_is_removed_by_the_next_one(self):
+        # Beside the target: the temporary copy a nuva-shot killed outright
+        # while writing leaves, which nobody holds any more; the one a
+        # running nuva-shot holds; and files of the user's own.
+        dead, live = "out.png.0123abcd", "out.png.89abcdef"
+        users = ["out.png.bak", "out.png.0123abcz", "out.png.0123abc"]
+        for name in [dead, live] + users:
+            with open(os.path.join(self.work, name), "wb") as f:
+                f.write(self.picture[:100])
+        holder = open(os.path.join(self.work, live), "rb")
+        self.addCleanup(holder.close)
+        fcntl.flock(holder, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        done = run_shot(self.work, "page.vek", "out.png")
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        with open(os.path.join(self.work, "out.png"), "rb") as f:
+            self.assertEqual(f.read(), self.picture)
+        self.assertEqual(sorted(n for n in os.listdir(self.work) if n.startswith("out.png.")),
+                         sorted([live] + users))
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
