@@ -8,36 +8,35 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/sudden_exit.h"
 #include "base/temporary_files.h"
 
 namespace {
 
-// Through a temporary file renamed over `path` once whole.
+// Through a temporary file beside `path`, renamed over it once whole. The
+// file is held while it is written: a signal meanwhile removes it, and what
+// a killed writer left is removed by the next one to the same path.
 bool replaceFile(const std::string& path, const OutputWriter& write, std::string& message) {
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(&temp[0]);
-    if (fd < 0) {
-        message = std::strerror(errno);
+    const std::string prefix = path + ".";
+    removeUnheldFiles(prefix);
+    HeldPath temp;
+    if (const int error = holdNewFile(prefix, temp)) {
+        message = std::strerror(error);
         return false;
     }
-    // mkstemp makes the file private; give it the mode a plain create would.
-    // A file system that keeps no modes of ours (a FAT stick) refuses, and
-    // the picture is as good there: a refusal only leaves it private.
-    (void)!fchmod(fd, newFileMode());
-    // A signal while it is written leaves no half picture beside the target.
-    const int entry = removeOnSuddenExit(temp);
-    bool ok = write(fd, message);
-    if (close(fd) != 0 && ok) {
+    // Written through a second descriptor, whose close reports a failed
+    // write-back, while the first keeps the file held until it is renamed.
+    const int fd = dup(temp.lock);
+    bool ok = fd >= 0 && write(fd, message);
+    if (fd < 0) message = std::strerror(errno);
+    if (fd >= 0 && close(fd) != 0 && ok) {
         ok = false;
         message = std::strerror(errno);
     }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (ok && std::rename(temp.path.c_str(), path.c_str()) != 0) {
         ok = false;
         message = std::strerror(errno);
     }
-    if (!ok) unlink(temp.c_str());
-    forgetOnSuddenExit(entry);
+    letGo(temp, !ok);
     return ok;
 }
 

@@ -1,7 +1,9 @@
 #include "base/sudden_exit.h"
 
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -31,7 +33,24 @@ struct Entry {
 Entry entries[kEntryCount];
 static_assert(std::atomic<int>::is_always_lock_free, "read in signal handlers");
 
+const int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
+// Set by the first sudden exit; `making` counts the threads inside
+// withoutSuddenExit. Each side sets its own before it reads the other's,
+// so either the maker sees the exit and makes nothing, or the exit sees the
+// maker and waits for what it makes to be registered.
+std::atomic<bool> exiting{false};
+std::atomic<int> making{0};
+static_assert(std::atomic<bool>::is_always_lock_free, "read in signal handlers");
+
+void waitForMakers() {
+    exiting = true;
+    const struct timespec moment = {0, 1000000};
+    while (making.load() > 0) nanosleep(&moment, nullptr);
+}
+
 void cleanUp() {
+    waitForMakers();
     killRunningPrograms();
     for (Entry& entry : entries) {
         int armed = Armed;
@@ -77,6 +96,23 @@ void forgetOnSuddenExit(int entry) {
     int armed = Armed;
     if (entry >= 0 && entry < kEntryCount)
         entries[entry].state.compare_exchange_strong(armed, Free);
+}
+
+void withoutSuddenExit(const std::function<void()>& make) {
+    sigset_t blocked, before;
+    sigemptyset(&blocked);
+    for (const int s : kSignals) sigaddset(&blocked, s);
+    pthread_sigmask(SIG_BLOCK, &blocked, &before);
+    ++making;
+    if (exiting) {
+        // The exit under way ends the process; it removes only what was
+        // registered, so nothing may be made now.
+        --making;
+        for (;;) pause();
+    }
+    make();
+    --making;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void addSuddenExitStep(SuddenExitStep step) {

@@ -7,6 +7,7 @@
 // there; the steps it runs are only as safe as whoever adds them makes them
 // (see addSuddenExitStep).
 #pragma once
+#include <functional>
 #include <string>
 
 // The one owner of what a sudden exit removes: a file, or a folder with
@@ -15,6 +16,13 @@
 // Any thread may add and forget entries.
 int removeOnSuddenExit(const std::string& path);
 void forgetOnSuddenExit(int entry);
+
+// Runs `make`, which makes something on disk and passes it to
+// removeOnSuddenExit, so that no sudden exit falls between the two: the
+// four signals wait for it in this thread, and a sudden exit begun in
+// another one waits for it to end. Once a sudden exit has begun, nothing
+// more is made: the thread waits for the end instead.
+void withoutSuddenExit(const std::function<void()>& make);
 
 using SuddenExitStep = void (*)();
 

@@ -130,19 +130,45 @@ void removeOwnFolder() {
     letGo(ownFolder, true);
 }
 
+// One try at making a folder and holding it: 0, EAGAIN when a clean-up
+// took it first, or the errno.
+int tryNewFolder(HeldPath& folder) {
+    std::string path = temporaryFolder() + "/" + kFolderPrefix + "XXXXXX";
+    if (!::mkdtemp(&path[0])) return errno;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && lockInPlace(fd, path)) {
+        hold(folder, path, fd);
+        return 0;
+    }
+    // Taken by a clean-up, which removes it: make another.
+    if (fd >= 0) ::close(fd);
+    return EAGAIN;
+}
+
+// The same for a file: EEXIST when the name is taken.
+int tryNewFile(const std::string& prefix, HeldPath& file) {
+    const std::string path = prefix + randomHex();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    if (lockInPlace(fd, path)) {
+        hold(file, path, fd);
+        return 0;
+    }
+    ::close(fd);
+    return EEXIST;
+}
+
 }  // namespace
 
 bool holdNewFolder(HeldPath& folder) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        std::string path = temporaryFolder() + "/" + kFolderPrefix + "XXXXXX";
-        if (!::mkdtemp(&path[0])) return false;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0 && lockInPlace(fd, path)) {
-            hold(folder, path, fd);
-            return true;
+        int error = 0;
+        withoutSuddenExit([&] { error = tryNewFolder(folder); });
+        if (error == 0) return true;
+        if (error != EAGAIN) {
+            errno = error;
+            return false;
         }
-        // Taken by a clean-up, which removes it: make another.
-        if (fd >= 0) ::close(fd);
     }
     errno = EEXIST;
     return false;
@@ -150,25 +176,19 @@ bool holdNewFolder(HeldPath& folder) {
 
 int holdNewFile(const std::string& prefix, HeldPath& file) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const std::string path = prefix + randomHex();
-        const int fd =
-            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return errno;
-        if (fd < 0) continue;
-        if (lockInPlace(fd, path)) {
-            hold(file, path, fd);
-            return 0;
-        }
-        ::close(fd);
+        int error = 0;
+        withoutSuddenExit([&] { error = tryNewFile(prefix, file); });
+        if (error != EEXIST) return error;
     }
     return EEXIST;
 }
 
 void letGo(HeldPath& held, bool remove) {
     if (held.path.empty()) return;
-    forgetOnSuddenExit(held.entry);
-    // Removed while still held, so that no clean-up takes it meanwhile.
+    // Removed while still held, so that no clean-up takes it meanwhile, and
+    // while a sudden exit would still remove it, so that none leaves it.
     if (remove) removeFileOrTree(held.path.c_str());
+    forgetOnSuddenExit(held.entry);
     if (held.lock >= 0) ::close(held.lock);
     held = HeldPath();
 }
@@ -189,7 +209,16 @@ bool insidePrivateFolder(const std::string& path) {
 void removeUnheld(const std::string& filePrefix) {
     removeUnheldIn(temporaryFolder(), kFolderPrefix, kFolderRandom,
                    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", true);
-    removeUnheldIn(".", filePrefix.c_str(), kFileRandom, "0123456789abcdef", false);
+    removeUnheldFiles(filePrefix);
+}
+
+void removeUnheldFiles(const std::string& prefix) {
+    const size_t slash = prefix.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : prefix.substr(0, slash);
+    const std::string name = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
+    removeUnheldIn(folder, name.c_str(), kFileRandom, "0123456789abcdef", false);
 }
 
 bool removeFileOrTree(const char* path) {

@@ -44,6 +44,10 @@ bool insidePrivateFolder(const std::string& path);
 // that none holds. Only what belongs to this user, never through a link.
 void removeUnheld(const std::string& filePrefix);
 
+// Removes the files named `prefix` and eight hex digits that none holds;
+// `prefix` may begin with a folder, as for holdNewFile.
+void removeUnheldFiles(const std::string& prefix);
+
 // Removes a file, or a folder with everything in it; false when something
 // stayed. Safe in a signal handler.
 bool removeFileOrTree(const char* path);

@@ -7,10 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/output_file.h"
 #include "base/sudden_exit.h"
@@ -163,6 +166,102 @@ TEST_F(TemporaryFilesTest, ASignalWhileAnOutputFileIsWrittenLeavesNoPartOfIt) {
     EXPECT_TRUE(endedBySignal(status, SIGTERM)) << status;
     for (const auto& entry : fs::directory_iterator("."))
         EXPECT_NE(entry.path().filename().string().rfind("out.png", 0), 0u) << entry.path();
+}
+
+// Threads that make and let go of folders and files without end, as
+// transfers and downloads do, are stopped by SIGTERM at many moments: none
+// may fall between a thing's making and its registering, and none may make
+// one while the exit removes the rest.
+TEST_F(TemporaryFilesTest, ASignalAtAnyMomentLeavesNothingThatThreadsMade) {
+    for (int round = 0; round < 40; ++round) {
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            exitSuddenlyOnSignals();
+            for (int t = 0; t < 3; ++t)
+                std::thread([] {
+                    for (;;) {
+                        HeldPath folder, file;
+                        holdNewFolder(folder);
+                        holdNewFile(kPrefix, file);
+                        letGo(file, true);
+                        letGo(folder, true);
+                    }
+                }).detach();
+            (void)!write(started[1], "x", 1);
+            for (;;) pause();
+        }
+        close(started[1]);
+        char byte;
+        ASSERT_EQ(read(started[0], &byte, 1), 1);
+        close(started[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(250 * (round % 8)));
+        kill(child, SIGTERM);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(endedBySignal(status, SIGTERM)) << status;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(tmp))
+            left.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator("."))
+            if (entry.path().filename().string().rfind(kPrefix, 0) == 0)
+                left.push_back(entry.path().filename().string());
+        ASSERT_TRUE(left.empty()) << "round " << round << ": " << left.front();
+    }
+}
+
+// A writer killed outright leaves its temporary copy beside the target; the
+// next writer of that target removes it, but not the copy a live writer
+// holds.
+TEST_F(TemporaryFilesTest, TheNextWriterRemovesWhatAKilledOneLeftBesideTheTarget) {
+    // A writer that stops for good once its copy holds a few bytes.
+    const auto startWriter = [] {
+        int report[2];
+        if (pipe(report) != 0) return pid_t(-1);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            std::string error;
+            writeOutputFile(
+                "out.png",
+                [&report](int fd, std::string&) {
+                    (void)!write(fd, "half", 4);
+                    (void)!write(report[1], "x", 1);
+                    for (;;) pause();
+                    return true;
+                },
+                error);
+            _exit(1);
+        }
+        close(report[1]);
+        char byte;
+        const bool writing = read(report[0], &byte, 1) == 1;
+        close(report[0]);
+        return writing ? pid : pid_t(-1);
+    };
+    const auto copies = [] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator("."))
+            if (entry.path().filename().string().rfind("out.png.", 0) == 0)
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+    const pid_t live = startWriter();
+    const std::vector<std::string> liveCopy = copies();
+    const pid_t killed = startWriter();
+    if (killed > 0) kill(killed, SIGKILL), waitpid(killed, nullptr, 0);
+    const size_t left = copies().size();
+    std::string error;
+    const bool written = writeOutputFile(
+        "out.png", [](int fd, std::string&) { return write(fd, "whole", 5) == 5; }, error);
+    const std::vector<std::string> after = copies();
+    if (live > 0) kill(live, SIGKILL), waitpid(live, nullptr, 0);
+
+    ASSERT_TRUE(live > 0 && killed > 0);
+    ASSERT_EQ(left, 2u) << "the kill left no copy: nothing to test";
+    EXPECT_TRUE(written) << error;
+    EXPECT_EQ(readFile("out.png"), "whole");
+    EXPECT_EQ(after, liveCopy) << "the killed writer's copy stayed, or the live one's went";
 }
 
 TEST_F(TemporaryFilesTest, ThePrivateFolderGoesWhenTheProgramEnds) {

@@ -14,11 +14,18 @@ if ! command -v clang-format >/dev/null 2>&1; then
     echo "check_format: clang-format is not installed (sh tools/install-deps.sh)" >&2
     exit 2
 fi
-if [ -d .git ] || [ -f .git ]; then
-    files=$(git ls-files '*.cpp' '*.h')
+# A checkout lists its files with git; without git (or outside a checkout)
+# the source folders are searched instead. Finding no file at all means
+# nothing was checked, which is not a pass.
+if [ -e .git ] && command -v git >/dev/null 2>&1; then
+    files=$(git ls-files '*.cpp' '*.h') || exit 2
 else
     files=$(find base net gfx document actions check app tests bench fuzz \
                  -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
+fi
+if [ -z "$files" ]; then
+    echo "check_format: no C++ file found under $root" >&2
+    exit 2
 fi
 failed=0
 for f in $files; do

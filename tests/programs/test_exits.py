@@ -54,6 +54,19 @@ class Trickle:
         self.listener.close()
 
 
+def answer_not_found(conn):
+    """Answers the request at once, on a thread of its own, with a 404."""
+    def answer():
+        try:
+            conn.recv(4096)
+            conn.sendall(b"HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n")
+        except OSError:
+            pass
+        finally:
+            conn.close()
+    threading.Thread(target=answer, daemon=True).start()
+
+
 def restore_default_signals():
     """For a child: SIGINT and SIGHUP as a desktop session gives them, not
     ignored as under a background job or nohup."""
@@ -194,6 +207,34 @@ class Exits(winlib.ProgramTest):
                 for w in wgets:
                     winlib.wait_until(lambda: not stop.running(w), 5, "wget %d to end" % w)
                 self.assertEqual(os.listdir(tmp), [], "temporary folders left behind")
+
+    def test_nuva_check_stopped_at_any_moment_of_its_checks_leaves_nothing(self):
+        # Servers that answer at once keep its threads making and removing
+        # the folders of their transfers, while silent ones keep it from
+        # ending; SIGTERM comes at moments spread over its run.
+        answering = [stop.Listener(answer_not_found) for _ in range(4)]
+        silent = [stop.Silent() for _ in range(2)]
+        for server in answering + silent:
+            self.addCleanup(server.close)
+        lines = []
+        for n in range(6):
+            for server in answering + silent:
+                lines += ["_T>%s/t%d.vek" % (server.url, n), "|"]
+        work = self.workdir({"links.vek": stop.vek(lines)})
+        for moment in range(30):
+            tmp = self.private_tmp()
+            proc = subprocess.Popen([winlib.program("nuva-check"), "--remote", "links.vek"],
+                                    cwd=work, env=dict(os.environ, TMPDIR=tmp),
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+            self.addCleanup(lambda p=proc: p.poll() is None and (p.kill(), p.wait()))
+            time.sleep(0.01 * moment)
+            wgets = wgets_of(proc.pid)
+            proc.send_signal(signal.SIGTERM)
+            self.assertEqual(proc.wait(5), -signal.SIGTERM, "stopped after %d ms" % (10 * moment))
+            for w in wgets:
+                winlib.wait_until(lambda: not stop.running(w), 5, "wget %d to end" % w)
+            self.assertEqual(os.listdir(tmp), [], "left when stopped after %d ms" % (10 * moment))
 
     # -- the window closed by another program
 

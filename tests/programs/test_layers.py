@@ -87,4 +87,4 @@ class LayerOrder(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    winlib.finish(unittest.main(exit=False, verbosity=2).result)

@@ -3,6 +3,7 @@ device or standard output without replacing them; pages that cannot be
 read and transfers that fail drawn as the browser shows them, with a
 warning that names what failed and why and exit status 0; and the browser
 itself on a page that is a FIFO."""
+import fcntl
 import http.server
 import os
 import shutil
@@ -75,7 +76,11 @@ class Output(unittest.TestCase):
         after = os.lstat(full)
         self.assertTrue(stat.S_ISCHR(after.st_mode), "the device was replaced")
         self.assertEqual((after.st_ino, after.st_rdev), (before.st_ino, before.st_rdev))
-        self.assertEqual(os.listdir(os.path.dirname(full)), [os.path.basename(full)])
+        # No copy was left beside it. As a user the folder is the machine's
+        # /dev, so only names made from the device's own are looked at.
+        name = os.path.basename(full)
+        beside = [n for n in os.listdir(os.path.dirname(full)) if n.startswith(name)]
+        self.assertEqual(beside, [name])
         done = run_shot(self.work, "page.vek", "/dev/null")
         self.assertEqual((done.returncode, done.stderr), (0, b""))
         self.assertTrue(stat.S_ISCHR(os.lstat("/dev/null").st_mode))
@@ -107,6 +112,25 @@ class Output(unittest.TestCase):
             os.close(out)
         self.assertEqual(done.returncode, 1, done.stderr)
         self.assertEqual(done.stderr, b"nuva-shot: cannot write standard output: Broken pipe\n")
+
+    def test_the_copy_a_killed_writer_left_is_removed_by_the_next_one(self):
+        # Beside the target: the temporary copy a nuva-shot killed outright
+        # while writing leaves, which nobody holds any more; the one a
+        # running nuva-shot holds; and files of the user's own.
+        dead, live = "out.png.0123abcd", "out.png.89abcdef"
+        users = ["out.png.bak", "out.png.0123abcz", "out.png.0123abc"]
+        for name in [dead, live] + users:
+            with open(os.path.join(self.work, name), "wb") as f:
+                f.write(self.picture[:100])
+        holder = open(os.path.join(self.work, live), "rb")
+        self.addCleanup(holder.close)
+        fcntl.flock(holder, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        done = run_shot(self.work, "page.vek", "out.png")
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        with open(os.path.join(self.work, "out.png"), "rb") as f:
+            self.assertEqual(f.read(), self.picture)
+        self.assertEqual(sorted(n for n in os.listdir(self.work) if n.startswith("out.png.")),
+                         sorted([live] + users))
 
 
 # 70 MB of page, over the 64 MiB a page may have: a text record, then line

@@ -401,7 +401,7 @@ if __name__ == "__main__":
         if shutil.which("dbus-run-session") is None or not has_pyatspi:
             print("cannot run the screen-reader tests: dbus-run-session or Debian's python3-pyatspi "
                   "is missing (run tools/install-deps.sh)")
-            print("0 passed, 1 failed")
+            print("0 passed, 1 failed, 0 skipped")
             sys.exit(1)
         os.environ["NUVA_PRIVATE_BUS"] = "1"
         os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv)

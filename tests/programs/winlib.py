@@ -58,7 +58,7 @@ def require_xvfb():
     if missing:
         print("cannot run real-window tests: missing " + ", ".join(missing)
               + " (run tools/install-deps.sh)")
-        print("0 passed, 1 failed")
+        print("0 passed, 1 failed, 0 skipped")
         sys.exit(1)
 
 
@@ -381,8 +381,8 @@ class ProgramTest(unittest.TestCase):
 
 
 def main():
-    """Runs the calling script's tests; prints 'N passed, M failed' last and
-    exits non-zero on any failure."""
+    """Runs the calling script's tests; prints 'N passed, M failed, K
+    skipped' last and exits non-zero on any failure."""
     require_xvfb()
     module = sys.modules["__main__"]
     names = sys.argv[1:]  # e.g. Class.test_name, to run a few by hand
@@ -391,6 +391,14 @@ def main():
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     if ProgramTest.xvfb is not None:
         ProgramTest.xvfb.stop()
+    finish(result)
+
+
+def finish(result):
+    """Prints the closing line of a script's tests and exits non-zero on any
+    failure. A skipped test checked nothing, so it is counted apart: neither
+    passed nor failed."""
     failed = len(result.failures) + len(result.errors)
-    print("%d passed, %d failed" % (result.testsRun - failed, failed))
+    skipped = len(result.skipped)
+    print("%d passed, %d failed, %d skipped" % (result.testsRun - failed - skipped, failed, skipped))
     sys.exit(1 if failed else 0)
