@@ -13,7 +13,7 @@ import time
 
 import pictures
 import winlib
-from test_window_keyboard import differs_only_in, ring
+from test_window_keyboard import cells, marked_only
 
 # Client-area points inside the controls' hit rectangles.
 ADDRESS_BAR = (100, 424)
@@ -30,9 +30,9 @@ BACK_OUTLINE = (2, 386, 33, 417)
 HOME_OUTLINE = (36, 386, 67, 417)
 SET_HOME_OUTLINE = (70, 386, 101, 417)
 SCROLL_DOWN_OUTLINE = (485, 350, 493, 384)
-# Where the focus ring around Back lies, and around the first link of B.
-BACK_RING = (0, 384, 35, 419)
-B_LINK_RING = ring(0, 0, 6 * len("Third page"))
+# Where the focus mark over Back lies, and over the first link of B.
+BACK_MARK = (2, 386, 33, 417)
+B_LINK_MARK = cells(0, 0, 6 * len("Third page"))
 
 BLACK, LIGHT_BLUE = pictures.PALETTE[0], pictures.PALETTE[9]
 
@@ -207,11 +207,11 @@ class Journeys(winlib.ProgramTest):
         print("click-to-page: %d ms (local link)" % ms)
         # B's own link lies under the pointer: the one click must not follow
         # it. Tab is the proof that the loop went on (the mouse is polled in
-        # every pass that reads a key): its ring comes round B's link only
+        # every pass that reads a key): its mark comes over B's link only
         # if B is still there.
         r.key("Tab")
-        r.wait_screen(lambda image: differs_only_in(image, b, B_LINK_RING),
-                      what="the ring on B's link after one click")
+        r.wait_screen(lambda image: marked_only(image, b, B_LINK_MARK),
+                      what="the mark on B's link after one click")
 
         r.click(*BACK)
         self.expect(r, outline(self.shot("home.vek"), BACK_OUTLINE, BLACK), "home again")
@@ -255,12 +255,12 @@ class Journeys(winlib.ProgramTest):
         self.addCleanup(os.remove, self.hold)
         slow = self.shot("REMOTE/slow/r.vek")
         self.expect(r, slow, "the slow page", timeout=10)
-        # The page has nothing to focus, so Tab brings the ring round Back:
+        # The page has nothing to focus, so Tab brings the mark over Back:
         # the proof that the loop went on past the click, which left the
         # rest of the window as it was.
         r.key("Tab")
-        r.wait_screen(lambda image: differs_only_in(image, slow, BACK_RING),
-                      what="the ring on Back over the untouched slow page")
+        r.wait_screen(lambda image: marked_only(image, slow, BACK_MARK),
+                      what="the mark on Back over the untouched slow page")
         with open(os.path.join(r.cwd, "SYS", "VEK.INI"), "rb") as f:
             self.assertEqual(f.read(), b"slow.vek\r\n")
 
@@ -360,12 +360,12 @@ class Journeys(winlib.ProgramTest):
         self.assertLess(time.monotonic() - released, 0.9, "too slow to beat the deadline")
         # The deadline is at most two seconds after the click. Once it is
         # well past, Tab is the proof that the loop has looked at the clock
-        # since (it does in every pass): its ring comes round Back only on
+        # since (it does in every pass): its mark comes over Back only on
         # the page that stayed.
         time.sleep(max(0.0, released + 3 - time.monotonic()))
         r.key("Tab")
-        r.wait_screen(lambda image: differs_only_in(image, cancel, BACK_RING),
-                      what="the ring on Back over the page that stayed")
+        r.wait_screen(lambda image: marked_only(image, cancel, BACK_MARK),
+                      what="the mark on Back over the page that stayed")
 
     def test_download_keeps_scroll_position(self):
         r = self.start_at("long.vek")
@@ -436,8 +436,8 @@ class Journeys(winlib.ProgramTest):
         r.send_close()
         # Tab after it is the proof that the loop read past the request.
         r.key("Tab")
-        r.wait_screen(lambda image: differs_only_in(image, b, B_LINK_RING),
-                      what="the ring on B's link after the close request")
+        r.wait_screen(lambda image: marked_only(image, b, B_LINK_MARK),
+                      what="the mark on B's link after the close request")
         self.assertTrue(r.alive(), "the program ended on a close request")
         self.assertTrue(r.window_exists(), "the window closed on a close request")
         # The loop still runs: back works, and Escape held ends the program.

@@ -138,11 +138,11 @@ class Keyboard(KeyboardTest):
         r.click(*EMPTY_SPOT)
         r.wait_screen(pictures.matches(home), what="the page as it was, after a click")
         # With the focus gone, Enter does nothing. Tab after it is the proof
-        # it was read (the queue keeps order): the ring comes round the home
+        # it was read (the queue keeps order): the mark comes over the home
         # page's first link only if Enter followed nothing.
         r.key("Return", "Tab")
-        r.wait_screen(lambda image: differs_only_in(image, home, link),
-                      what="the ring on the untouched home page after Enter and Tab")
+        r.wait_screen(lambda image: marked_only(image, home, link),
+                      what="the mark on the untouched home page after Enter and Tab")
 
     def test_tab_on_the_last_element_on_screen_scrolls_to_the_next(self):
         r = self.start_home()

@@ -13,10 +13,10 @@ import unittest
 
 import pictures
 import winlib
-from test_window_keyboard import differs_only_in
+from test_window_keyboard import marked_only
 
-# Where the focus ring around Back lies.
-BACK_RING = (0, 384, 35, 419)
+# Where the focus mark over Back lies.
+BACK_MARK = (2, 386, 33, 417)
 
 HOME_PAGE = "\n".join([
     "#14", "$Start-up page", "|", "=", "#",
@@ -269,10 +269,10 @@ class FirstScreen(winlib.ProgramTest):
         home = r.wait_screen(pictures.matches(self.shot(())), what="the home page")
         r.send_close()
         # Tab after it is the proof that the loop read past the request: the
-        # page has nothing to focus, so the ring comes round Back.
+        # page has nothing to focus, so the mark comes over Back.
         r.key("Tab")
-        r.wait_screen(lambda image: differs_only_in(image, home, BACK_RING),
-                      what="the ring on Back after the close request")
+        r.wait_screen(lambda image: marked_only(image, home, BACK_MARK),
+                      what="the mark on Back after the close request")
         self.assertTrue(r.alive(), "the program ended on a close request")
         self.assertTrue(r.window_exists(), "the window closed on a close request")
         # The request only queued a key the loop ignores: Escape still ends it.

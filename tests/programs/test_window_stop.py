@@ -18,7 +18,7 @@ import time
 
 import pictures
 import winlib
-from test_window_keyboard import differs_only_in, ring
+from test_window_keyboard import cells, marked_only
 
 # On the label of a link on window row 0, the first line of every page here
 # that has one.
@@ -459,12 +459,12 @@ class Stopping(winlib.ProgramTest):
         self.assert_nothing_left(wget, tmp)
         # Left alone, it would fetch again within a second or two. Once that
         # time is past, Tab is the proof that the loop has looked at the clock
-        # since (it does in every pass): its ring comes round the first link
+        # since (it does in every pass): its mark comes over the first link
         # of the page that stayed.
         time.sleep(2.5)
         r.key("Tab")
-        r.wait_screen(lambda image: differs_only_in(image, expected, ring(0, 0, 6 * len("Next page"))),
-                      what="the ring on the link of the stopped page")
+        r.wait_screen(lambda image: marked_only(image, expected, cells(0, 0, 6 * len("Next page"))),
+                      what="the mark on the link of the stopped page")
         self.assertEqual(self.silent.count(), before + 1, "the refresh fetched again")
 
 

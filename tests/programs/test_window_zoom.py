@@ -4,7 +4,7 @@ clicks mapped back to the surface pixel whose block they land in, and
 nuva-shot --zoom drawing the same picture."""
 import pictures
 import winlib
-from test_window_keyboard import differs_only_in, ring
+from test_window_keyboard import cells, marked_only
 
 # "Second page" is a link of 11 characters at cursor x 0 on window row 0: it
 # is hit strictly inside x 2 to 68 and y 0 to 7, so surface pixel (67, 6) is
@@ -62,14 +62,14 @@ class Zoom(winlib.ProgramTest):
         r = self.start_home(NUVA_ZOOM=str(k))
         home = r.wait_screen(pictures.matches(self.shot("--zoom", "2", "home.vek")), what="the home page")
         # One window pixel past the link's last block is not on the link: Tab
-        # then brings the ring round the link of the page that stayed (the
+        # then brings the mark over the link of the page that stayed (the
         # mouse is polled in every pass that reads a key)...
         r.click(*in_block(LINK_PAST, k, 0))
         r.key("Tab")
-        x1, y1, x2, y2 = ring(0, 0, LINK_PAST[0] - 2)
-        zoomed_ring = (x1 * k, y1 * k, x2 * k + k - 1, y2 * k + k - 1)
-        r.wait_screen(lambda image: differs_only_in(image, home, zoomed_ring),
-                      what="the ring on the link of the page that stayed")
+        x1, y1, x2, y2 = cells(0, 0, LINK_PAST[0] - 2)
+        zoomed_mark = (x1 * k, y1 * k, x2 * k + k - 1, y2 * k + k - 1)
+        r.wait_screen(lambda image: marked_only(image, home, zoomed_mark),
+                      what="the mark on the link of the page that stayed")
         # ...and the far corner of that last block is.
         r.click(*in_block(LINK_LAST, k, k - 1))
         r.wait_screen(pictures.matches(self.shot("--zoom", "2", "second.vek")), what="the linked page")
