@@ -13,6 +13,7 @@
 
 #include "actions/notice.h"
 #include "app/access_view.h"
+#include "document/drawing.h"
 #include "document/geometry.h"
 #include "gfx/access_internal.h"
 #include "gfx/font.h"
@@ -90,6 +91,19 @@ TEST_F(AccessTest, ShownRowsReadTheCharactersWhereTheyStand) {
          482,
          7,
          {"new"}},
+        {"a field drawn again with a shorter value, as after an edit",
+         [] {
+             for (const char* value : {"red", "ab"}) {
+                 fillBox(fieldBox(0, 2), 1);
+                 outlineBox(fieldBox(0, 2), 7);
+                 drawTextEnd(fieldBox(0, 2), value, kEditedFieldChars, 7);
+             }
+         },
+         int(fieldBox(0, 2).left),
+         int(fieldBox(0, 2).top) + 2,
+         int(fieldBox(0, 2).right),
+         int(fieldBox(0, 2).top) + 9,
+         {"ab"}},
         {"code page 437 as Unicode; byte 0 as a space",
          [] {
              drawText(std::string("caf\x82 \xc4\xc4 \x01", 9) + std::string(1, '\0') + "z", 7, 2,
