@@ -20,6 +20,7 @@
 #include "document/drawing.h"
 #include "document/geometry.h"
 #include "document/renderer.h"
+#include "gfx/access.h"
 #include "gfx/font.h"
 #include "net/download_name.h"
 #include "net/transfer.h"
@@ -90,7 +91,7 @@ void showProgress(const TransferProgress& progress) {
     drawText(text, kLabelColour, kMessageLeft, top, kMessageScale);
     // A change in place: a screen reader hears it as the status's text
     // changing, not as a new message.
-    announceMessage(kPageWindow.bottom);
+    announceMessage(kPageWindow.bottom, false);
 }
 
 std::string reasonForError(int error) {
@@ -158,4 +159,8 @@ void downloadFile(const std::string& target) {
         showNotice("Download failed: " + failure);
     else if (!saved.empty() && saved != lastSegment(target))
         showNotice(quotedName("Saved as ", saved));
+    else
+        // The window shows the page again and no message; a screen reader is
+        // told the end as it was told the start.
+        publishAccessStatus(quotedName("Saved ", saved), true);
 }

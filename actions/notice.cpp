@@ -40,11 +40,11 @@ void showNotice(const std::string& headline, const std::string& detail) {
     announceMessage(bottom);
 }
 
-void announceMessage(int64_t bottom) {
+void announceMessage(int64_t bottom, bool anew) {
     if (!accessWanted()) return;
     std::string message;
     for (const std::string& row :
          shownRows(kMessageLeft, kMessageTop, int(kPageWindow.right), int(bottom)))
         if (!row.empty()) message += (message.empty() ? "" : "\n") + row;
-    publishAccessStatus(message);
+    publishAccessStatus(message, anew);
 }

@@ -21,5 +21,6 @@ int messageLineChars();
 std::string nameEnd(const std::string& name, int room);
 // Tells a screen reader the message the band over the lower page window
 // shows now (a notice, the download message), as the window shows it; the
-// band reaches down to `bottom`.
-void announceMessage(int64_t bottom);
+// band reaches down to `bottom`. `anew`: a message that appears, not one
+// that changes in place.
+void announceMessage(int64_t bottom, bool anew = true);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "base/timer.h"
 #include "gfx/access_internal.h"
 #include "gfx/headless.h"
 
@@ -13,12 +14,16 @@ namespace {
 std::atomic<bool> wanted{false};
 std::atomic<void (*)()> waker{nullptr};
 constexpr size_t kMostEdits = 256;
+// A message shown for less than this is left in the status when the page
+// comes back: a screen reader asks for its text some time after it appears.
+constexpr double kReadableSeconds = 2;
 
 struct Exchange {
     std::mutex lock;
     AccessPublished latest;
     WindowPlacement placement;
     std::vector<std::string> edits;  // each text an open box held, oldest first
+    double appearedAt = -1e300;      // timerSeconds when the status's message appeared
 };
 Exchange& exchange() {
     static Exchange e;
@@ -55,6 +60,12 @@ bool accessWanted() { return wanted; }
 
 void setAccessWanted(bool on) {
     wanted = on;
+    {
+        // A message from an earlier run of the window is not held.
+        Exchange& e = exchange();
+        std::lock_guard<std::mutex> guard(e.lock);
+        e.appearedAt = -1e300;
+    }
     // What the window shows is read back from the glyphs drawn.
     if (on) keepGlyphRecord();
 }
@@ -94,13 +105,18 @@ void publishEditedText(const std::string& utf8) {
     wakeBackEnd();
 }
 
-void publishAccessStatus(const std::string& utf8) {
+void publishAccessStatus(const std::string& utf8, bool anew) {
     if (!wanted) return;
     {
         Exchange& e = exchange();
         std::lock_guard<std::mutex> guard(e.lock);
-        if (e.latest.status == utf8) return;
-        if (e.latest.status.empty() && !utf8.empty()) ++e.latest.appearances;
+        const double now = timerSeconds();
+        if (utf8.empty() && now - e.appearedAt < kReadableSeconds) return;
+        if (e.latest.status == utf8 && !anew) return;
+        if (!utf8.empty() && (anew || e.latest.status.empty())) {
+            ++e.latest.appearances;
+            e.appearedAt = now;
+        }
         e.latest.status = utf8;
         ++e.latest.statusCount;
     }

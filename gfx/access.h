@@ -58,7 +58,11 @@ void publishAccessView(AccessView view);
 void publishEditedText(const std::string& utf8);
 // The download message or notice the window shows, "" when there is none.
 // Sent at once: a download holds the logic while its message stands.
-void publishAccessStatus(const std::string& utf8);
+// `anew`: a message that appears now, told as new even when the same text
+// or another message stands (a download's progress only changes in place).
+// A message is kept, whatever "" says, until it has stood 2 seconds: one
+// shown more briefly stays in the status until the next.
+void publishAccessStatus(const std::string& utf8, bool anew = false);
 
 // The text drawn inside the box (surface pixels, edges included), one
 // string per 8-pixel row from `top`, each character where it stands: a gap

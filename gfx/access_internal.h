@@ -21,7 +21,7 @@ struct AccessPublished {
     AccessView view;
     std::string status;
     bool windowActive = false;  // the window has the keyboard
-    uint64_t appearances = 0;   // how many times a status came where there was none
+    uint64_t appearances = 0;   // how many times a message appeared in the status
     uint64_t viewCount = 0, statusCount = 0, activeCount = 0;
 };
 // Copies what was published when it differs from `known`'s counts; false

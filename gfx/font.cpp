@@ -4,6 +4,8 @@
 // under one hold of the surface lock.
 #include "gfx/font.h"
 
+#include <algorithm>
+
 #include "base/fields.h"
 #include "base/textfile.h"
 #include "gfx/surface_internal.h"
@@ -20,6 +22,7 @@ struct LitGlyph {
     LitCell cells[kGlyphRows * kGlyphColumns];
 };
 LitGlyph litGlyphs[kGlyphCount];
+GlyphInk inks[kGlyphCount];
 uint64_t loads = 0;
 bool drawGlyphs = true;
 
@@ -55,11 +58,21 @@ void loadFont(const std::string& path) {
         for (int r = 0; r < kGlyphRows; ++r)
             for (int k = 0; k < kGlyphColumns; ++k)
                 if (cells[c][r][k] != 0) g.cells[g.count++] = {uint8_t(r + 1), uint8_t(k + 1)};
+        GlyphInk& ink = inks[c];
+        ink = {g.count > 0, kGlyphColumns, kGlyphRows, -1, -1};
+        for (int n = 0; n < g.count; ++n) {
+            ink.left = std::min(ink.left, g.cells[n].column - 1);
+            ink.right = std::max(ink.right, g.cells[n].column - 1);
+            ink.top = std::min(ink.top, g.cells[n].row - 1);
+            ink.bottom = std::max(ink.bottom, g.cells[n].row - 1);
+        }
     }
     ++loads;
 }
 
 uint64_t fontLoads() { return loads; }
+
+GlyphInk glyphInk(int code) { return code > 0 && code < kGlyphCount ? inks[code] : GlyphInk{}; }
 
 void setGlyphsDrawn(bool drawn) { drawGlyphs = drawn; }
 

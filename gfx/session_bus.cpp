@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -44,6 +45,40 @@ bool readable(int fd, std::chrono::steady_clock::time_point deadline) {
     return left.count() > 0 && poll(&ready, 1, int(left.count())) > 0;
 }
 
+// The bus's first method call, Hello, as its wire format has it: a
+// little-endian header with the fields path, destination, interface and
+// member, each a struct of a code and a variant aligned to 8; no body.
+std::string helloCall() {
+    std::string fields;
+    const auto field = [&fields](char code, char type, const std::string& value) {
+        fields.resize((fields.size() + 7) / 8 * 8, '\0');
+        fields += std::string{code, 1, type, '\0'};
+        const uint32_t size = uint32_t(value.size());
+        fields.append(reinterpret_cast<const char*>(&size), 4);
+        fields += value + '\0';
+    };
+    field(1, 'o', "/org/freedesktop/DBus");
+    field(6, 's', "org.freedesktop.DBus");
+    field(2, 's', "org.freedesktop.DBus");
+    field(3, 's', "Hello");
+    std::string call{'l', 1, 0, 1};
+    const uint32_t header[3] = {0, 1, uint32_t(fields.size())};  // body size, serial, fields
+    call.append(reinterpret_cast<const char*>(header), sizeof header);
+    call += fields;
+    call.resize((call.size() + 7) / 8 * 8, '\0');
+    return call;
+}
+
+// Sends all of `bytes` and waits for the first bytes of an answer.
+bool answers(int fd, const std::string& bytes, std::chrono::steady_clock::time_point deadline,
+             std::string& reply) {
+    if (send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != ssize_t(bytes.size())) return false;
+    char got[256];
+    const ssize_t n = readable(fd, deadline) ? read(fd, got, sizeof got) : -1;
+    if (n > 0) reply.assign(got, size_t(n));
+    return n > 0;
+}
+
 }  // namespace
 
 bool sessionBusAnswers(const std::string& address, int milliseconds) {
@@ -59,20 +94,20 @@ bool sessionBusAnswers(const std::string& address, int milliseconds) {
     if (connect(fd, reinterpret_cast<sockaddr*>(&to), length) == 0) {
         // The start of every connection: the client's credentials byte, then
         // a request to be known by its user id, which a bus answers at once.
-        char hello[64];
-        const std::string uid = std::to_string(getuid());
         std::string hex;
-        for (const char c : uid) {
+        for (const char c : std::to_string(getuid())) {
             char two[3];
             std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(c));
             hex += two;
         }
-        const int n =
-            std::snprintf(hello + 1, sizeof hello - 1, "AUTH EXTERNAL %s\r\n", hex.c_str());
-        hello[0] = '\0';
-        char reply[64];
-        answered = send(fd, hello, size_t(n) + 1, MSG_NOSIGNAL) == n + 1 &&
-                   readable(fd, deadline) && read(fd, reply, sizeof reply) > 0;
+        std::string reply;
+        answered =
+            answers(fd, std::string(1, '\0') + "AUTH EXTERNAL " + hex + "\r\n", deadline, reply);
+        // Accepted: the bus must then answer Hello too, which its library
+        // asks next and would wait for without end. A bus that refuses the
+        // user is left to its library, which gives up at once.
+        if (answered && reply.rfind("OK ", 0) == 0)
+            answered = answers(fd, "BEGIN\r\n" + helloCall(), deadline, reply);
     }
     close(fd);
     return answered;

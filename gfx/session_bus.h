@@ -8,7 +8,8 @@
 
 // Whether the bus at a D-Bus `address` ("unix:path=..." or
 // "unix:abstract=...", the first that is one of these) answers the start
-// of a connection within `milliseconds`. True for any other kind of
+// of a connection and the first call on it within `milliseconds`. True for
+// any other kind of
 // address, which is not asked.
 bool sessionBusAnswers(const std::string& address, int milliseconds);
 // The address that stands for no session bus: the bus's library refuses it

@@ -89,15 +89,34 @@ void fillClipped(SurfaceBuffer& s, int x1, int y1, int x2, int y2, uint8_t colou
     markRowsDirty(s, top, bottom);
 }
 
+namespace {
+
+// Whether the rectangle covers every pixel the glyph kept at x, y lit; one
+// with nothing lit, the whole of its cell.
+bool inkCovered(int kept, int x, int y, int left, int top, int right, int bottom) {
+    const int scale = (kept >> kGlyphScaleShift) + 1;
+    const GlyphInk ink = glyphInk((kept & ((1 << kGlyphScaleShift) - 1)) - 1);
+    if (!ink.lit)
+        return left <= x && x + kGlyphCellWidth - 1 <= right && top <= y &&
+               y + kGlyphCellHeight - 1 <= bottom;
+    return left <= x + ink.left * scale && x + (ink.right + 1) * scale - 1 <= right &&
+           top <= y + ink.top * scale && y + (ink.bottom + 1) * scale - 1 <= bottom;
+}
+
+}  // namespace
+
 void forgetGlyphs(SurfaceBuffer& s, int left, int top, int right, int bottom, bool whole) {
-    // A cell covered whole has its corner in the rectangle less the cell's
-    // size; one that only meets it may have its corner a cell further out.
-    const int x1 = std::max(whole ? left : left - kGlyphCellWidth + 1, 0);
-    const int y1 = std::max(whole ? top : top - kGlyphCellHeight + 1, 0);
-    const int x2 = std::min(whole ? right - kGlyphCellWidth + 1 : right, s.width - 1);
-    const int y2 = std::min(whole ? bottom - kGlyphCellHeight + 1 : bottom, s.height - 1);
+    // A cell that meets the rectangle has its corner in it or up to a cell
+    // further left and up; `whole` forgets only the glyphs whose lit pixels
+    // it covers, which no longer show.
+    const int x1 = std::max(left - kGlyphCellWidth + 1, 0);
+    const int y1 = std::max(top - kGlyphCellHeight + 1, 0);
+    const int x2 = std::min(right, s.width - 1), y2 = std::min(bottom, s.height - 1);
     for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) s.glyphs[size_t(y) * s.width + x] = 0;
+        for (int x = x1; x <= x2; ++x) {
+            uint16_t& kept = s.glyphs[size_t(y) * s.width + x];
+            if (kept != 0 && (!whole || inkCovered(kept, x, y, left, top, right, bottom))) kept = 0;
+        }
 }
 
 void recordGlyph(SurfaceBuffer& s, int x, int y, uint8_t code, int scale) {

@@ -46,9 +46,18 @@ inline void putPixel(SurfaceBuffer& s, int x, int y, uint8_t colour) {
 // clipped, and its rows marked changed.
 void fillClipped(SurfaceBuffer& s, int x1, int y1, int x2, int y2, uint8_t colour);
 // With the lock held, when the glyph record is kept: forgets the glyphs
-// whose 6 x 8 cells meet the rectangle (`whole`: only those it covers
-// whole), and records glyph `code` with its cell's top-left corner at x, y.
+// whose 6 x 8 cells meet the rectangle (`whole`: only those whose lit
+// pixels it covers), and records glyph `code` with its cell's top-left
+// corner at x, y.
 void forgetGlyphs(SurfaceBuffer& s, int left, int top, int right, int bottom, bool whole);
+// The lit part of glyph `code` in its cell, from 0 (the font's, gfx/font.cpp):
+// a fill that covers it leaves nothing of the glyph, even where it leaves
+// the cell's blank rows.
+struct GlyphInk {
+    bool lit;
+    int left, top, right, bottom;
+};
+GlyphInk glyphInk(int code);
 void recordGlyph(SurfaceBuffer& s, int x, int y, uint8_t code, int scale = 1);
 // A glyph drawn larger is kept as code + 1 + (scale - 1) << kGlyphScaleShift,
 // so that one at scale 1 reads as its code + 1.

@@ -13,6 +13,8 @@
 
 #include "actions/notice.h"
 #include "app/access_view.h"
+#include "base/timer.h"
+#include "document/drawing.h"
 #include "document/geometry.h"
 #include "gfx/access_internal.h"
 #include "gfx/font.h"
@@ -90,6 +92,19 @@ TEST_F(AccessTest, ShownRowsReadTheCharactersWhereTheyStand) {
          482,
          7,
          {"new"}},
+        {"a field drawn again with a shorter value, as after an edit",
+         [] {
+             for (const char* value : {"red", "ab"}) {
+                 fillBox(fieldBox(0, 2), 1);
+                 outlineBox(fieldBox(0, 2), 7);
+                 drawTextEnd(fieldBox(0, 2), value, kEditedFieldChars, 7);
+             }
+         },
+         int(fieldBox(0, 2).left),
+         int(fieldBox(0, 2).top) + 2,
+         int(fieldBox(0, 2).right),
+         int(fieldBox(0, 2).top) + 9,
+         {"ab"}},
         {"code page 437 as Unicode; byte 0 as a space",
          [] {
              drawText(std::string("caf\x82 \xc4\xc4 \x01", 9) + std::string(1, '\0') + "z", 7, 2,
@@ -270,7 +285,9 @@ TEST_F(AccessTest, TheStatusIsTheMessageOnScreen) {
     };
     rendertest::Lines lines;
     for (int i = 0; i < 60; ++i) lines.insert(lines.end(), {"$page row " + std::to_string(i), "|"});
+    double clock = 100;
     for (const Case& c : cases) {
+        setFakeClock(clock += 3);
         render(lines);
         takeAccessPublished(known);
         showNotice(c.headline, c.detail);
@@ -280,9 +297,54 @@ TEST_F(AccessTest, TheStatusIsTheMessageOnScreen) {
             c.expected ? c.expected : std::string(c.headline) + "\n" + std::string(78, 'x');
         EXPECT_EQ(known.status, expected);
     }
+    setFakeClock(clock + 1.9);
+    render(lines);
+    takeAccessPublished(known);
+    EXPECT_NE(known.status, "") << "a message too brief to read is kept";
+    setFakeClock(clock + 2);
     render(lines);
     takeAccessPublished(known);
     EXPECT_EQ(known.status, "");
+}
+
+// Each message that appears is told as new, even the same again or over
+// one still standing; a download's progress changes it in place.
+TEST_F(AccessTest, EachMessageThatAppearsIsToldOnce) {
+    struct Step {
+        const char* what;
+        std::function<void()> show;
+        const char* status;
+        int appeared;  // new appearances since the step before
+    };
+    const std::vector<Step> steps = {
+        {"a notice", [] { showNotice("Download failed: not found"); }, "Download failed: not found",
+         1},
+        {"the same notice again", [] { showNotice("Download failed: not found"); },
+         "Download failed: not found", 1},
+        {"a download's start over it",
+         [] {
+             fillBox(kPageWindow, kWindowColour);
+             drawMessageLine("Downloading 'a.zip'", kMessageTop);
+             announceMessage(kPageWindow.bottom);
+         },
+         "Downloading 'a.zip'", 1},
+        {"its progress",
+         [] {
+             drawMessageLine("1 KB", kMessageTop + kMessageLineHeight);
+             announceMessage(kPageWindow.bottom, false);
+         },
+         "Downloading 'a.zip'\n1 KB", 0},
+    };
+    setFakeClock(100);
+    takeAccessPublished(known);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const uint64_t before = known.appearances;
+        step.show();
+        ASSERT_TRUE(takeAccessPublished(known));
+        EXPECT_EQ(known.status, step.status);
+        EXPECT_EQ(known.appearances - before, uint64_t(step.appeared));
+    }
 }
 
 TEST_F(AccessTest, AQueuedClickIsAPressThenARelease) {

@@ -339,7 +339,9 @@ class WithoutTheBus(winlib.ProgramTest):
 
 class SilentBus(winlib.ProgramTest):
     """A session bus that takes connections and never answers (a hung bus
-    daemon): its library waits for ever, so NUVA must not ask it."""
+    daemon), or accepts the connection's start and then never answers: its
+    library waits for ever, so NUVA must not ask it."""
+    answers_the_start = False
 
     def setUp(self):
         super().setUp()
@@ -357,7 +359,22 @@ class SilentBus(winlib.ProgramTest):
     def accept(self):
         try:
             while True:
-                self.held.append(self.server.accept()[0])
+                connection = self.server.accept()[0]
+                self.held.append(connection)
+                if self.answers_the_start:
+                    threading.Thread(target=self.stall, args=(connection,), daemon=True).start()
+        except OSError:
+            pass
+
+    @staticmethod
+    def stall(connection):
+        """Accepts the user as a bus does, then reads and says nothing."""
+        try:
+            while b"AUTH" not in connection.recv(256):
+                pass
+            connection.sendall(b"OK 0123456789abcdef0123456789abcdef\r\n")
+            while connection.recv(256):
+                pass
         except OSError:
             pass
 
@@ -374,6 +391,10 @@ class SilentBus(winlib.ProgramTest):
                 self.assertEqual(0, r.wait_exit(5))
                 self.assertEqual("", r.stderr())
                 r.wait_window_gone()
+
+
+class StallingBus(SilentBus):
+    answers_the_start = True
 
 
 def document(tree):

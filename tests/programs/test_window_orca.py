@@ -3,7 +3,13 @@ under Xvfb, Orca speaking through speech-dispatcher and espeak-ng to a null
 sound device (orcalib.py), started once for this script. Each check is
 made by what Orca says (its debug log's `SPEECH OUTPUT:` and say-all lines)
 and by what the window shows after a later key."""
+import functools
+import http.server
+import os
+import shutil
 import sys
+import tempfile
+import threading
 
 import orcalib
 import pictures
@@ -196,6 +202,57 @@ class Boxes(OrcaTest):
         self.orca.mark()
         r.key("KP_Enter")
         self.orca.wait_phrase("Address entry one.ve", "Where Am I in the address bar")
+
+
+class Downloads(OrcaTest):
+    def serve(self, files):
+        """An HTTP server on this machine for `files`; its address."""
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        for name, data in files.items():
+            with open(os.path.join(folder, name), "w") as f:
+                f.write(data)
+        handler = functools.partial(QuietHandler, directory=folder)
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        return "http://127.0.0.1:%d" % server.server_address[1]
+
+    def test_each_end_and_failure_is_said_once_even_over_a_notice(self):
+        site = self.serve({"a.zip": "zip"})
+        # Port 1: nothing listens, the transfer fails at once.
+        home = "^get it>%s/a.zip\n|\n^broken>http://127.0.0.1:1/b.zip\n" % site
+        r, _ = self.start_read({"home.vek": home})
+        r.key("Tab")
+        self.orca.wait_phrase("get it", "the download link")
+        # Each end is said once, also over a notice or a message still
+        # standing; a transfer this short may end before its start is told,
+        # which is then never said late or twice.
+        for keys, link, start, end in [
+                (("Return",), "get it", "Downloading 'a.zip'", "Saved 'a.zip'"),
+                # Saved under another name, whose notice then stands.
+                (("Return",), "get it", "Downloading 'a.zip.1'", "Saved as 'a.zip.1'"),
+                (("Tab", "Return"), "broken", "Downloading 'b.zip'", "Download failed: cannot connect"),
+                # The same failure over its own notice is said again.
+                (("Return",), "broken", "Downloading 'b.zip'", "Download failed: cannot connect")]:
+            with self.subTest(end):
+                self.orca.mark()
+                r.key(*keys)
+                self.orca.wait_phrase(end, "the download's end")
+                # A later effect: all the download said is said by then.
+                r.key("KP_Enter")
+                self.orca.wait_phrase("link " + link, "Where Am I after the download")
+                said = self.orca.said()
+                self.assertEqual(1, sum(end in s for s in said), said)
+                self.assertLessEqual(sum(start in s for s in said), 1, said)
+                self.assertFalse(any(start in s for s in said[said.index(next(
+                    s for s in said if end in s)):]), said)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
 
 
 if __name__ == "__main__":
