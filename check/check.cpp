@@ -104,7 +104,8 @@ bool positionEnds(int32_t, int64_t bytesLaidOut, void* context) {
               &run.fieldLine[0][0]);
     std::copy(layoutsPass.submitLine, layoutsPass.submitLine + kFormCount + 1, run.submitLine);
     startPass(check, -1);
-    if (check.options.progress) check.options.progress(bytesLaidOut, check.pageBytes);
+    if (check.options.progress)
+        check.options.progress(bytesLaidOut, check.pageBytes, check.options.progressContext);
     return reached;
 }
 
