@@ -45,8 +45,8 @@ struct Nearest {
     bool wantsNext = true;
     int64_t nextRow = -1, previousRow = -1;
 };
-Nearest nearest;
-void noteElement(const PassEvent& e) {
+void noteElement(const PassEvent& e, void* context) {
+    Nearest& nearest = *static_cast<Nearest*>(context);
     if (e.layout.row > nearest.untilRow) return stopLayout();
     if (e.note != PassNote::Link && e.note != PassNote::Field && e.note != PassNote::Submit) return;
     const PagePlace p{e.layout.row, e.layout.cursorX};
@@ -59,11 +59,11 @@ void noteElement(const PassEvent& e) {
 // The nearest element after `from` up to page row `untilRow`, or (wantsNext
 // false) the nearest before it.
 Nearest nearestTo(const PagePlace& from, int64_t untilRow, bool wantsNext) {
-    nearest = Nearest();
+    Nearest nearest;
     nearest.from = from;
     nearest.untilRow = untilRow;
     nearest.wantsNext = wantsNext;
-    layOutPage(noteElement);
+    layOutPage({noteElement, &nearest});
     return nearest;
 }
 
@@ -85,25 +85,29 @@ int32_t positionShowing(int64_t row, int32_t from) {
 // element after `searchAfter` is on screen. The position it stops at is
 // found from one layout and drawn as the Down presses would leave it, so a
 // long stretch with nothing to act on costs no pass per position.
-PagePlace searchAfter;
-bool searchFound = false;
-bool focusFirstAfter() {
+bool focusFirstAfter(const PagePlace& searchAfter) {
     for (const FocusElement& e : focusOrder()) {
         if (!isPageElement(e.kind)) break;
         if (isAfter(pagePlace(e), searchAfter)) {
             focusOn(e);
-            searchFound = true;
             return true;
         }
     }
     return false;
 }
-bool keepWalking(int32_t, int64_t) { return !focusFirstAfter(); }
+struct Search {
+    PagePlace after;
+    bool found = false;
+};
+bool keepWalking(int32_t, int64_t, void* context) {
+    Search& search = *static_cast<Search*>(context);
+    search.found = focusFirstAfter(search.after);
+    return !search.found;
+}
 
 bool focusBelow(PagePlace after) {
-    searchAfter = after;
-    searchFound = false;
-    if (focusFirstAfter() || page.atEnd != 0) return searchFound;
+    if (focusFirstAfter(after)) return true;
+    if (page.atEnd != 0) return false;
     // What lies after it on screen is in the focus order, unless a notice
     // hides it: the search goes on from the window's last row.
     const PagePlace windowEnd{int64_t(page.scrollRow) + kWindowRows - 1, INT32_MAX};
@@ -111,10 +115,12 @@ bool focusBelow(PagePlace after) {
     const int64_t row = nearestTo(from, lastRowTabReaches(page.scrollRow), true).nextRow;
     // Nothing near below: Tab goes on to the controls, the page stays.
     if (row < 0) return false;
+    Search search{after};
     ScrollWalk walk;
     walk.passEnds = keepWalking;
+    walk.context = &search;
     walkScrollPositions(positionShowing(row, page.scrollRow), INT32_MAX - kScrollStep, walk);
-    return searchFound;
+    return search.found;
 }
 
 // Shift+Tab's search above: as Up does, until an element before `before`
@@ -159,8 +165,7 @@ void focusFirstOnPage() {
         if (row >= kWindowRows)
             walkScrollPositions(kScrollStep, positionShowing(row, 0), ScrollWalk());
     }
-    searchAfter = top;
-    if (!focusFirstAfter()) focusControl(FocusKind::Back);
+    if (!focusFirstAfter(top)) focusControl(FocusKind::Back);
 }
 
 // Tab: the next element; past the page's last, the controls; past Go, the

@@ -42,12 +42,11 @@ struct Progress {
     bool countShown = false;  // a folder's count of pages is on screen
     double countShownAt = 0;
 };
-Progress progress;
 
 // A folder's pages are counted on the terminal as they are checked, a few
 // times a second, from the first: thousands of small pages take seconds
 // where no one page does.
-void showPageCount(size_t done, size_t total) {
+void showPageCount(Progress& progress, size_t done, size_t total) {
     const double now = monotonicSeconds();
     if (progress.countShown && now - progress.countShownAt < 0.1) return;
     progress.countShownAt = now;
@@ -55,28 +54,29 @@ void showPageCount(size_t done, size_t total) {
     std::fprintf(stderr, "\rnuva-check: %zu of %zu pages checked\033[K", done, total);
 }
 
-void clearPageCount() {
+void clearPageCount(Progress& progress) {
     if (progress.countShown) std::fputs("\r\033[K", stderr);
     progress.countShown = false;
 }
 
-void showProgress(int64_t done, int64_t total) {
+void showProgress(int64_t done, int64_t total, void* context) {
+    Progress& progress = *static_cast<Progress*>(context);
     if (monotonicSeconds() - progress.started < kQuietSeconds || total <= 0) return;
     const int percent = int(done * 100 / total);
     if (percent == progress.shown) return;
-    if (progress.shown < 0) clearPageCount();
+    if (progress.shown < 0) clearPageCount(progress);
     progress.shown = percent;
     std::fprintf(stderr, "\rnuva-check: %s: %d%% laid out", controlsEscaped(progress.page).c_str(),
                  percent);
 }
 
-void startProgress(const char* page) {
+void startProgress(Progress& progress, const char* page) {
     progress.page = page;
     progress.started = monotonicSeconds();
     progress.shown = -1;
 }
 
-void endProgress() {
+void endProgress(Progress& progress) {
     if (progress.shown >= 0) std::fputs("\r\033[K", stderr);
     progress.shown = -1;
 }
@@ -274,8 +274,12 @@ int main(int argc, char** argv) {
     }
     args.options.fetchFragments = args.remote;
     removeLeftovers();
+    Progress progress;
     progress.onTerminal = ::isatty(STDERR_FILENO) == 1;
-    if (progress.onTerminal) args.options.progress = showProgress;
+    if (progress.onTerminal) {
+        args.options.progress = showProgress;
+        args.options.progressContext = &progress;
+    }
     std::vector<std::vector<Finding>> findingsOf(args.pages.size());
     std::vector<RemoteTargets> remote(args.remote ? args.pages.size() : 0);
     int status = args.unreadFolder ? 1 : 0;
@@ -283,13 +287,13 @@ int main(int argc, char** argv) {
         const std::string& name = args.pages[i];
         std::string error, file;
         CheckOptions options;
-        if (progress.onTerminal && args.folderGiven) showPageCount(i, args.pages.size());
-        startProgress(name.c_str());
+        if (progress.onTerminal && args.folderGiven) showPageCount(progress, i, args.pages.size());
+        startProgress(progress, name.c_str());
         const bool checked =
             optionsFor(args, name, options, file, error) &&
             checkPage(file, options, findingsOf[i], error, args.remote ? &remote[i] : nullptr);
-        endProgress();
-        if (!checked || (!args.remote && !findingsOf[i].empty())) clearPageCount();
+        endProgress(progress);
+        if (!checked || (!args.remote && !findingsOf[i].empty())) clearPageCount(progress);
         if (!checked) {
             std::fprintf(stderr, "nuva-check: %s: %s\n", controlsEscaped(name).c_str(),
                          controlsEscaped(error).c_str());
@@ -298,7 +302,7 @@ int main(int argc, char** argv) {
         // Without remote targets to wait for, each page is told at once.
         if (!args.remote) printFindings(name, findingsOf[i]);
     }
-    clearPageCount();
+    clearPageCount(progress);
     if (args.remote) {
         if (!addRemoteFindings(remote, findingsOf)) status = 1;
         for (size_t i = 0; i < args.pages.size(); ++i) printFindings(args.pages[i], findingsOf[i]);

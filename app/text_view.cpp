@@ -25,27 +25,33 @@ struct Shown {
     char tag;  // of the record: '_' a link, '^' a download link
 };
 
-std::vector<Shown> shown;
-char recordTag = 0;
-int32_t rowOffset = 0;  // page rows above the window, for a whole page's text
+// What a pass has shown so far, and the tag of the record it is carrying out.
+struct ShownSoFar {
+    std::vector<Shown> shown;
+    char recordTag = 0;
+    int32_t rowOffset = 0;  // page rows above the window, for a whole page's text
+};
 
-void noteShown(const PassEvent& e) {
-    if (e.note == PassNote::LineRead) recordTag = e.part.empty() ? 0 : e.part[0];
+void noteShown(const PassEvent& e, void* context) {
+    ShownSoFar& so = *static_cast<ShownSoFar*>(context);
+    if (e.note == PassNote::LineRead) so.recordTag = e.part.empty() ? 0 : e.part[0];
     const bool element =
         e.note == PassNote::Link || e.note == PassNote::Field || e.note == PassNote::Submit;
     if (!element || !e.layout.drawing) return;
-    shown.push_back({e.note, rowOffset + e.layout.row + 1, e.layout.cursorX / kCellWidth + 1,
-                     std::string(e.part), std::string(e.target), e.entry, e.form, recordTag});
+    so.shown.push_back({e.note, so.rowOffset + e.layout.row + 1, e.layout.cursorX / kCellWidth + 1,
+                        std::string(e.part), std::string(e.target), e.entry, e.form, so.recordTag});
 }
 
 // The elements on screen, from one more pass at the same row.
-void collectShown() {
-    shown.clear();
-    drawOutOfSight([] {
-        setPassWatcher(noteShown);
+std::vector<Shown> collectShown(int32_t rowOffset) {
+    ShownSoFar so;
+    so.rowOffset = rowOffset;
+    drawOutOfSight([&so] {
+        setPassWatcher({noteShown, &so});
         renderPage();
-        setPassWatcher(nullptr);
+        setPassWatcher({});
     });
+    return std::move(so.shown);
 }
 
 std::string windowRow(int row) {
@@ -69,7 +75,7 @@ std::string quoted(const std::string& bytes) { return "\"" + utf8FromCp437(bytes
 // an author made; only control characters and broken bytes are escaped.
 std::string target(const std::string& bytes) { return "\"" + controlsEscaped(bytes) + "\""; }
 
-std::string linkList(char tag, const char* heading) {
+std::string linkList(const std::vector<Shown>& shown, char tag, const char* heading) {
     std::string list;
     for (const Shown& s : shown) {
         if (s.note != PassNote::Link || s.tag != tag) continue;
@@ -95,7 +101,7 @@ std::string formElement(const Shown& s) {
     return field + "\n";
 }
 
-std::string formList() {
+std::string formList(const std::vector<Shown>& shown) {
     std::string list;
     for (int f = 0; f <= kFormCount; ++f) {
         std::string elements;
@@ -110,9 +116,9 @@ std::string formList() {
     return list.empty() ? "" : "forms:\n" + list;
 }
 
-std::string listsText() {
+std::string listsText(const std::vector<Shown>& shown) {
     const std::string lists =
-        linkList('_', "links:") + linkList('^', "download links:") + formList();
+        linkList(shown, '_', "links:") + linkList(shown, '^', "download links:") + formList(shown);
     return lists.empty() ? "" : "\n" + lists;
 }
 
@@ -121,9 +127,7 @@ std::string listsText() {
 std::string pageTextView() {
     std::string text;
     for (int row = 0; row < kWindowRows; ++row) text += windowRow(row) + "\n";
-    rowOffset = 0;
-    collectShown();
-    return text + listsText();
+    return text + listsText(collectShown(0));
 }
 
 std::string wholePageTextView() {
@@ -136,9 +140,7 @@ std::string wholePageTextView() {
         renderPage();
         rows.resize(size_t(position));
         for (int row = 0; row < kWindowRows; ++row) rows.push_back(windowRow(row));
-        rowOffset = position;
-        collectShown();
-        for (const Shown& s : shown) {
+        for (const Shown& s : collectShown(position)) {
             const bool seen = std::any_of(all.begin(), all.end(), [&](const Shown& a) {
                 return a.row == s.row && a.column == s.column && a.note == s.note;
             });
@@ -146,11 +148,9 @@ std::string wholePageTextView() {
         }
         if (page.atEnd == 1) break;
     }
-    rowOffset = 0;
     // Below the page's end the last window is cleared: no rows of the page.
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
     std::string text;
     for (const std::string& row : rows) text += row + "\n";
-    shown = std::move(all);
-    return text + listsText();
+    return text + listsText(all);
 }

@@ -94,14 +94,15 @@ int reap(pid_t pid) {
     return waitBlocking(pid);
 }
 
-// Polls with a growing pause while a time-out or a stop request is to be
-// watched: a child that fails at once is seen within a millisecond, a long
-// one costs no more than one wake-up per 20 ms, and a stop acts within that.
+// Polls with a growing pause while a time-out, a stop request or someone
+// told while the program runs is to be watched: a child that fails at once is seen within a
+// millisecond, a long one costs no more than one wake-up per 20 ms, and a stop acts within that.
 int waitForProgram(pid_t pid, const ProgramRun& run) {
-    const bool watched = run.timeoutSeconds > 0 || run.stopRequested;
+    const bool watched = run.timeoutSeconds > 0 || run.stopRequested || run.whileRunning;
     const double deadline = monotonicSeconds() + run.timeoutSeconds;
     long pauseNanoseconds = 1000000;
     while (!hasEnded(pid, !watched)) {
+        if (run.whileRunning) run.whileRunning(run.context);
         const bool stopped = run.stopRequested && run.stopRequested();
         if (stopped || (run.timeoutSeconds > 0 && monotonicSeconds() >= deadline)) {
             kill(pid, SIGKILL);

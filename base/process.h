@@ -18,6 +18,11 @@ struct ProgramRun {
     // runs: true ends it at once (or keeps it from starting), so that a
     // person need not wait for a time-out. Null: never.
     bool (*stopRequested)() = nullptr;
+    // Told every few milliseconds while the program runs, just before
+    // stopRequested is asked, with `context`: for a caller that shows how
+    // far the program got. Null: nobody.
+    void (*whileRunning)(void* context) = nullptr;
+    void* context = nullptr;
 };
 
 // runProgram's result when the program could not be started or had to be

@@ -28,15 +28,6 @@
 
 namespace {
 
-// The watcher is a plain function, so what it works on lives here, for the
-// length of one checkPage.
-CheckRun* current = nullptr;
-const CheckOptions* options = nullptr;
-int64_t pageBytes = 0;
-// Whether the page has a field record ('?'), the only record whose check
-// reads pixels that text draws (the field's frame under the row above).
-bool pageHasFields = false;
-
 // A fragment the checker never fetches reads as the browser reads an
 // unreachable one: wget has left an empty output file behind.
 void emptyTransfer(const std::string& outputName, const std::string&) {
@@ -45,26 +36,7 @@ void emptyTransfer(const std::string& outputName, const std::string&) {
     closeFile(h);
 }
 
-// Whether the pass being listened to reached its position's first row: a
-// pass at a position the page now ends above (a fragment slot taken lower
-// down emptied an include above) draws nothing, and neither does any after
-// it, so the Down key finds nothing new there.
-bool positionReached = false;
-
-void startPass(CheckRun& run, int32_t position) {
-    positionReached = false;
-    run.position = position;
-    run.deadLinkSeen = false;
-    run.cutShort = false;
-}
-
-void watch(const PassEvent& event) {
-    if (event.note == PassNote::NewRow && event.layout.row == current->position)
-        positionReached = true;
-    takeNote(*current, event);
-}
-
-// What the layout's own notes had made of the pass it is, while a
+// What a layout's own notes had made of the pass it is, while a
 // position's pass taken up from it is listened to.
 struct LayoutsPass {
     int64_t line = 0;
@@ -73,22 +45,56 @@ struct LayoutsPass {
     int64_t submitLine[kFormCount + 1] = {};
     int32_t recordStartX = 0;
 };
-LayoutsPass layoutsPass;
 
-void positionStarts(int32_t position) {
-    CheckRun& run = *current;
+// What the watcher and the walk's hooks work on, for the length of one
+// checkPage.
+struct PageCheck {
+    CheckRun& run;
+    const CheckOptions& options;
+    int64_t pageBytes = 0;
+    // Whether the page has a field record ('?'), the only record whose check
+    // reads pixels that text draws (the field's frame under the row above).
+    bool pageHasFields = false;
+    // Whether the pass being listened to reached its position's first row: a
+    // pass at a position the page now ends above (a fragment slot taken lower
+    // down emptied an include above) draws nothing, and neither does any after
+    // it, so the Down key finds nothing new there.
+    bool positionReached = false;
+    LayoutsPass layoutsPass;
+};
+
+void startPass(PageCheck& check, int32_t position) {
+    check.positionReached = false;
+    check.run.position = position;
+    check.run.deadLinkSeen = false;
+    check.run.cutShort = false;
+}
+
+void watch(const PassEvent& event, void* context) {
+    PageCheck& check = *static_cast<PageCheck*>(context);
+    if (event.note == PassNote::NewRow && event.layout.row == check.run.position)
+        check.positionReached = true;
+    takeNote(check.run, event);
+}
+
+void positionStarts(int32_t position, void* context) {
+    PageCheck& check = *static_cast<PageCheck*>(context);
+    CheckRun& run = check.run;
+    LayoutsPass& layoutsPass = check.layoutsPass;
     layoutsPass.line = run.line;
     layoutsPass.lineText = run.lineText;
     layoutsPass.recordStartX = run.recordStartX;
     std::copy(&run.fieldLine[0][0], &run.fieldLine[0][0] + sizeof run.fieldLine / sizeof(int64_t),
               &layoutsPass.fieldLine[0][0]);
     std::copy(run.submitLine, run.submitLine + kFormCount + 1, layoutsPass.submitLine);
-    startPass(run, position);
+    startPass(check, position);
 }
 
-bool positionEnds(int32_t, int64_t bytesLaidOut) {
-    CheckRun& run = *current;
-    const bool reached = positionReached;
+bool positionEnds(int32_t, int64_t bytesLaidOut, void* context) {
+    PageCheck& check = *static_cast<PageCheck*>(context);
+    CheckRun& run = check.run;
+    const LayoutsPass& layoutsPass = check.layoutsPass;
+    const bool reached = check.positionReached;
     finishPassNotes(run);
     run.line = layoutsPass.line;
     run.lineText = layoutsPass.lineText;
@@ -97,38 +103,41 @@ bool positionEnds(int32_t, int64_t bytesLaidOut) {
               &layoutsPass.fieldLine[0][0] + sizeof run.fieldLine / sizeof(int64_t),
               &run.fieldLine[0][0]);
     std::copy(layoutsPass.submitLine, layoutsPass.submitLine + kFormCount + 1, run.submitLine);
-    startPass(run, -1);
-    if (options->progress) options->progress(bytesLaidOut, pageBytes);
+    startPass(check, -1);
+    if (check.options.progress)
+        check.options.progress(bytesLaidOut, check.pageBytes, check.options.progressContext);
     return reached;
 }
 
-void checkOneLayout() {
+void checkOneLayout(PageCheck& check) {
     ScrollWalk walk;
-    walk.watcher = watch;
+    walk.watcher = {watch, &check};
     walk.passStarts = positionStarts;
     walk.passEnds = positionEnds;
     // Each layout reads the page from its first line.
-    walk.layoutStarts = [] { current->line = 0; };
-    startPass(*current, -1);
+    walk.layoutStarts = [](void* context) { static_cast<PageCheck*>(context)->run.line = 0; };
+    walk.context = &check;
+    startPass(check, -1);
     walkScrollPositions(0, INT32_MAX - kScrollStep, walk);
 }
 
-void checkFreshPasses(CheckRun& run) {
-    setPassWatcher(watch);
+void checkFreshPasses(PageCheck& check) {
+    setPassWatcher({watch, &check});
     for (int32_t position = 0;; position += kScrollStep) {
-        startPass(run, position);
-        run.line = 0;
+        startPass(check, position);
+        check.run.line = 0;
         page.scrollRow = position;
         renderPage();
-        finishPassNotes(run);
-        if (page.atEnd == 1 || !positionReached) break;
+        finishPassNotes(check.run);
+        if (page.atEnd == 1 || !check.positionReached) break;
     }
-    setPassWatcher(nullptr);
+    setPassWatcher({});
 }
 
 // Reads the raw bytes once: whether the page can be read at all, and where a
 // Ctrl-Z ends what the browser reads of it.
-bool scanBytes(const std::string& path, CheckRun& run, std::string& error) {
+bool scanBytes(const std::string& path, PageCheck& check, std::string& error) {
+    CheckRun& run = check.run;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info;
     if (fd < 0 || ::fstat(fd, &info) != 0) {
@@ -141,7 +150,8 @@ bool scanBytes(const std::string& path, CheckRun& run, std::string& error) {
         error = "cannot read: not a regular file";
         return false;
     }
-    pageBytes = info.st_size;
+    check.pageBytes = info.st_size;
+    bool& pageHasFields = check.pageHasFields;
     pageHasFields = false;
     int64_t line = 1, offset = 0, lineStart = 0;
     char block[65536], before = '\n';
@@ -185,7 +195,7 @@ bool writeInkFont(std::string& error) {
 
 // Text is drawn only for a page whose checks read its pixels, in the ink
 // font, written and read once a run (unless someone loaded another since).
-bool drawTextIfRead(std::string& error) {
+bool drawTextIfRead(bool pageHasFields, std::string& error) {
     setGlyphsDrawn(pageHasFields);
     if (!pageHasFields) return true;
     static bool written = false;
@@ -233,35 +243,32 @@ bool checkPage(const std::string& path, const CheckOptions& checkOptions,
     run.remote = remote;
     run.publishedAt = checkOptions.publishedAt;
     run.served = checkOptions.served;
-    if (!scanBytes(file, run, error) || !scanEmptyLines(file, run, error)) return false;
+    PageCheck check{run, checkOptions, 0, false, false, {}};
+    if (!scanBytes(file, check, error) || !scanEmptyLines(file, run, error)) return false;
     // One private folder serves every page of a run: making and removing
     // one a page costs more than a small page's whole check on a busy disk.
     // It goes when the program ends.
     EnteredDirectory directory;
     if (!enterCheckingFolder(directory, error)) return false;
-    if (!drawTextIfRead(error)) return false;
+    if (!drawTextIfRead(check.pageHasFields, error)) return false;
 
     useHeadless();
     openSurface(kWindowSize.width, kWindowSize.height);
     clearPageState();
     resetForNavigation();
     page.location = file;
-    current = &run;
-    options = &checkOptions;
     // Fragments are fetched as the browser fetches them only when asked to
     // (nuva-check --remote), so that what their first line shows is checked.
     setTransferFunction(checkOptions.transfer         ? checkOptions.transfer
                         : checkOptions.fetchFragments ? nullptr
                                                       : emptyTransfer);
     if (checkOptions.mode == CheckMode::OneLayout) {
-        checkOneLayout();
+        checkOneLayout(check);
     } else {
-        checkFreshPasses(run);
+        checkFreshPasses(check);
     }
     setTransferFunction(nullptr);
     setGlyphsDrawn(true);
-    current = nullptr;
-    options = nullptr;
 
     finishPageNotes(run);
     countColumnsInCharacters(file, run.findings, remote);

@@ -47,8 +47,9 @@ struct CheckOptions {
     // The page was fetched from a server (from `publishedAt`, its folder).
     bool served = false;
     // Called now and then while a page is checked: bytes of it laid out so
-    // far, of `total`.
-    void (*progress)(int64_t done, int64_t total) = nullptr;
+    // far, of `total`; `progressContext` is handed back with each call.
+    void (*progress)(int64_t done, int64_t total, void* context) = nullptr;
+    void* progressContext = nullptr;
     // What stands for wget while the page is checked; nullptr for the
     // checker's own, which fetches nothing. A test may fill the fragment
     // files as wget would.

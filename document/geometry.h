@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "gfx/font.h"
+
 // A rectangle by its left, top, right and bottom edges. A drawn box covers
 // all four edges; a hit rectangle is hit only strictly inside them. 64-bit:
 // a label of millions of characters reaches far past the window.
@@ -21,9 +23,9 @@ struct WindowSize {
 constexpr WindowSize kWindowSize{495, 430};
 constexpr WindowSize kLargeWindowSize{640, 480};
 
-constexpr int kMargin = 2;     // window x of layout cursor x 0
-constexpr int kCellWidth = 6;  // one character of the font
-constexpr int kRowHeight = 8;
+constexpr int kMargin = 2;                   // window x of layout cursor x 0
+constexpr int kCellWidth = kGlyphCellWidth;  // one character of the font
+constexpr int kRowHeight = kGlyphCellHeight;
 constexpr int kLineLimit = 474;  // an element fits while cursorX + width <= this
 constexpr int kWrapWidth = 80;   // characters a row holds from the left margin
 constexpr int kRightEdge = 482;  // line-end and wrapped-piece fills stop here

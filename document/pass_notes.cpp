@@ -1,5 +1,5 @@
 #include "document/pass_notes.h"
 
-PassWatcher passWatcher = nullptr;
+PassWatcher passWatcher;
 
 void setPassWatcher(PassWatcher watcher) { passWatcher = watcher; }

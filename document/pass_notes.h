@@ -46,9 +46,17 @@ struct PassEvent {
     char leftTag = 0;               // the tag of a RecordLeft
 };
 
-using PassWatcher = void (*)(const PassEvent& event);
+// Who listens, and what it works on: `context` is the listener's own object,
+// handed back with every note, so that a listener keeps no state of its own
+// outside it.
+struct PassWatcher {
+    void (*notify)(const PassEvent& event, void* context) = nullptr;
+    void* context = nullptr;
+    explicit operator bool() const { return notify != nullptr; }
+    void operator()(const PassEvent& event) const { notify(event, context); }
+};
 
-// nullptr (the browser's own setting) turns the notes off.
+// An empty watcher (the browser's own setting) turns the notes off.
 void setPassWatcher(PassWatcher watcher);
 
 // For the renderer: `if (passWatcher) passWatcher({...});` builds nothing

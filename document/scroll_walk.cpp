@@ -48,7 +48,9 @@ struct Walk {
     PageState lastPass;  // the page state the last position's pass left
 };
 
-Walk walk;
+// The walk under way, for stopLayout, which its watcher calls from inside
+// it; every other function is handed the walk.
+Walk* walking = nullptr;
 
 int takenSlots() {
     int taken = 0;
@@ -57,10 +59,11 @@ int takenSlots() {
 }
 
 // Draws one position; whether the walk goes on after it.
-bool drawPosition(int32_t position, const PassResume* from) {
-    if (!from && walk.hooks.layoutStarts) walk.hooks.layoutStarts();
+bool drawPosition(Walk& walk, int32_t position, const PassResume* from) {
+    void* const context = walk.hooks.context;
+    if (!from && walk.hooks.layoutStarts) walk.hooks.layoutStarts(context);
     page.scrollRow = position;
-    if (walk.hooks.passStarts) walk.hooks.passStarts(position);
+    if (walk.hooks.passStarts) walk.hooks.passStarts(position, context);
     walk.inPass = true;
     if (from) {
         renderPageFrom(*from);
@@ -71,12 +74,13 @@ bool drawPosition(int32_t position, const PassResume* from) {
     walk.carriedText = page.pageTextColour;
     walk.carriedFill = page.pageFillColour;
     const bool more = page.atEnd == 0 && position < walk.last;
-    const bool wanted = !walk.hooks.passEnds || walk.hooks.passEnds(position, walk.nextLine);
+    const bool wanted =
+        !walk.hooks.passEnds || walk.hooks.passEnds(position, walk.nextLine, context);
     return more && wanted;
 }
 
 // The layout has just reached the first row of the next position.
-void takeUpPass(const PassEvent& e) {
+void takeUpPass(Walk& walk, const PassEvent& e) {
     PassResume from;
     from.left = {e.leftTag, e.part};
     from.layout = from.left.tag == kWholeRecord ? walk.recordStart : e.layout;
@@ -88,7 +92,7 @@ void takeUpPass(const PassEvent& e) {
     PageState layoutsOwn = page;
     if (!walk.ownText) page.pageTextColour = walk.carriedText;
     if (!walk.ownFill) page.pageFillColour = walk.carriedFill;
-    const bool more = drawPosition(e.layout.row, &from);
+    const bool more = drawPosition(walk, e.layout.row, &from);
     // The fragment cache is one for every pass, as in the browser: what a
     // pass put in it stays.
     for (int n = 1; n <= kIncludeCount; ++n) layoutsOwn.includes[n] = page.includes[n];
@@ -101,17 +105,18 @@ void takeUpPass(const PassEvent& e) {
     if (walk.done || walk.layOutAgain) walk.layout->stopped = true;
 }
 
-void watchWalk(const PassEvent& e) {
+void watchWalk(const PassEvent& e, void* context) {
+    Walk& walk = *static_cast<Walk*>(context);
     // What a stopped layout still says on its way out is of no use either.
     if (walk.done || walk.layOutAgain) return;
     if (!walk.inPass && e.note == PassNote::NewRow && e.layout.row == walk.nextPosition) {
-        takeUpPass(e);
+        takeUpPass(walk, e);
         if (walk.done || walk.layOutAgain) return;
     }
     if (walk.hooks.watcher) walk.hooks.watcher(e);
 }
 
-void noteColours(std::string_view line) {
+void noteColours(Walk& walk, std::string_view line) {
     if (line.empty()) return;
     if (line[0] == 'F') walk.ownText = true;
     if (line[0] == 'B') walk.ownFill = true;
@@ -121,10 +126,10 @@ void noteColours(std::string_view line) {
 
 // From the top of the page, with the page state the last pass left, as
 // the next pass from the top starts.
-void layOut() {
+void layOut(Walk& walk) {
     walk.ownText = walk.ownFill = walk.textCarried = walk.fillCarried = false;
     walk.layOutAgain = false;
-    if (walk.hooks.layoutStarts) walk.hooks.layoutStarts();
+    if (walk.hooks.layoutStarts) walk.hooks.layoutStarts(walk.hooks.context);
     FileHandle file;
     openFile(file, pageFileName(), FileMode::Input);
     resetForPass();
@@ -140,7 +145,7 @@ void layOut() {
         readLine(file, line);
         walk.line = line;
         walk.nextLine = filePosition(file);
-        noteColours(line);
+        noteColours(walk, line);
         if (passWatcher) passWatcher({PassNote::LineRead, layout, line});
         carryOutRecord(layout, line);
     }
@@ -157,39 +162,41 @@ namespace {
 // position, and at each after it, lays the whole page out above its
 // window and draws nothing; they differ only in the page colours the one
 // before left, so the second such pass leaves what every later one does.
-void drawPastTheEnd() {
+void drawPastTheEnd(Walk& walk) {
     std::swap(page, walk.lastPass);
-    if (drawPosition(walk.nextPosition, nullptr)) drawPosition(walk.last, nullptr);
+    if (drawPosition(walk, walk.nextPosition, nullptr)) drawPosition(walk, walk.last, nullptr);
     std::swap(page, walk.lastPass);
 }
 
 void walkPositions(int32_t first, int32_t last, const ScrollWalk& hooks, bool draws) {
-    walk = Walk();
+    Walk walk;
     walk.hooks = hooks;
     walk.last = last;
     walk.carriedText = page.pageTextColour;
     walk.carriedFill = page.pageFillColour;
     walk.lastPass = page;
     const PassWatcher before = passWatcher;
-    setPassWatcher(watchWalk);
+    setPassWatcher({watchWalk, &walk});
+    Walk* const outer = walking;
+    walking = &walk;
     walk.nextPosition = first;
     if (first == 0) {
-        walk.done = !drawPosition(0, nullptr);
+        walk.done = !drawPosition(walk, 0, nullptr);
         walk.lastPass = page;
         walk.nextPosition = kScrollStep;
     }
     while (!walk.done && walk.nextPosition <= last) {
-        layOut();
+        layOut(walk);
         if (!walk.layOutAgain) break;
         page = walk.lastPass;
     }
     // The page is left as the last position's pass left it, with whatever
     // the fragment cache holds by now.
     for (int n = 1; n <= kIncludeCount; ++n) walk.lastPass.includes[n] = page.includes[n];
-    if (draws && !walk.done && walk.nextPosition <= last) drawPastTheEnd();
+    if (draws && !walk.done && walk.nextPosition <= last) drawPastTheEnd(walk);
     page = std::move(walk.lastPass);
     setPassWatcher(before);
-    walk = Walk();
+    walking = outer;
 }
 
 }  // namespace
@@ -211,9 +218,9 @@ struct PageEnd {
     std::vector<int64_t> fill;  // for each position after `from`: the record
                                 // that first reached the row below its window
 };
-PageEnd pageEnd;
 
-void watchEnd(const PassEvent& e) {
+void watchEnd(const PassEvent& e, void* context) {
+    PageEnd& pageEnd = *static_cast<PageEnd*>(context);
     if (e.note == PassNote::LineRead) ++pageEnd.lines;
     if (e.note != PassNote::NewRow) return;
     pageEnd.lastRow = std::max(pageEnd.lastRow, e.layout.row);
@@ -235,15 +242,15 @@ void layOutPage(PassWatcher watcher) {
 }
 
 void stopLayout() {
-    if (walk.inPass || !walk.layout) return;
-    walk.done = true;
-    walk.layout->stopped = true;
+    if (!walking || walking->inPass || !walking->layout) return;
+    walking->done = true;
+    walking->layout->stopped = true;
 }
 
 int32_t lastScrollPosition() {
-    pageEnd = PageEnd();
+    PageEnd pageEnd;
     pageEnd.from = page.scrollRow;
-    layOutPage(watchEnd);
+    layOutPage({watchEnd, &pageEnd});
     int32_t found = page.scrollRow;
     for (int64_t q = int64_t(page.scrollRow) + kScrollStep, n = 0; q <= pageEnd.lastRow;
          q += kScrollStep, ++n) {
@@ -254,7 +261,6 @@ int32_t lastScrollPosition() {
             break;
         }
     }
-    pageEnd = PageEnd();
     return found;
 }
 

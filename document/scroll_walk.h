@@ -8,15 +8,17 @@
 struct ScrollWalk {
     // Hears every note of the layout and of each position's pass, as
     // setPassWatcher would; nullptr for none.
-    PassWatcher watcher = nullptr;
+    PassWatcher watcher;
     // Just before and just after each position's pass. After it, the page
     // state is that pass's; false ends the walk there.
-    void (*passStarts)(int32_t position) = nullptr;
-    bool (*passEnds)(int32_t position, int64_t bytesLaidOut) = nullptr;
+    void (*passStarts)(int32_t position, void* context) = nullptr;
+    bool (*passEnds)(int32_t position, int64_t bytesLaidOut, void* context) = nullptr;
     // Just before each reading of the page from its top: each layout (the
     // first, and another whenever a pass changed what the page's includes
     // read) and each position's pass that is not taken up from a layout.
-    void (*layoutStarts)() = nullptr;
+    void (*layoutStarts)(void* context) = nullptr;
+    // The caller's own object, handed to the three hooks above.
+    void* context = nullptr;
 };
 
 // Draws the page at the scroll positions from `first` to `last` (multiples

@@ -12,7 +12,7 @@
 
 namespace {
 
-const int kGlyphCount = 256, kGlyphRows = 8, kGlyphColumns = 6;
+const int kGlyphCount = 256, kGlyphRows = kGlyphCellHeight, kGlyphColumns = kGlyphCellWidth;
 
 struct LitCell {
     uint8_t row, column;

@@ -3,6 +3,11 @@
 #include <cstdint>
 #include <string>
 
+// The font's cell: one character's pixels at scale 1. The page's grid of
+// columns and rows (document/geometry.h) and the glyph record read back
+// from the surface are made of it.
+constexpr int kGlyphCellWidth = 6, kGlyphCellHeight = 8;
+
 // Fills the glyph table from the font file, SYS/FONT.DAT unless another is
 // named; a missing file leaves every glyph blank.
 void loadFont(const std::string& path = "SYS/FONT.DAT");

@@ -14,10 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "gfx/font.h"
 #include "gfx/surface.h"
-
-// The font's cell: one character's pixels.
-constexpr int kGlyphCellWidth = 6, kGlyphCellHeight = 8;
 
 // The pixels. Hold `lock` while reading or writing any field.
 struct SurfaceBuffer {

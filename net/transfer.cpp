@@ -158,10 +158,11 @@ struct Watch {
     } samples[5];
     int sampleCount = 0;
 };
-Watch watch;
 constexpr double kReportInterval = 0.25;
 
-void reportProgress() {
+// Told while wget runs, with the download's Watch.
+void reportProgress(void* context) {
+    Watch& watch = *static_cast<Watch*>(context);
     const double now = monotonicSeconds();
     if (now - watch.reportedAt < kReportInterval) return;
     watch.reportedAt = now;
@@ -184,12 +185,6 @@ void reportProgress() {
     }
     watch.samples[watch.sampleCount++] = {now, progress.received};
     watch.progress(progress);
-}
-
-// Asked every few milliseconds while a download runs.
-bool watchDownload() {
-    if (watch.progress) reportProgress();
-    return stopAsked();
 }
 
 }  // namespace
@@ -250,12 +245,14 @@ TransferResult transfer(const std::string& outputName, const std::string& locati
     if (kind == TransferKind::Page) {
         run.timeoutSeconds = pageTimeLimit;
         run.fileSizeLimit = kPageSizeLimit;
-    } else if (progress || stopQuery) {
-        watch = Watch{};
+    }
+    Watch watch;
+    if (kind != TransferKind::Page && progress) {
         watch.outputName = outputName;
         watch.progress = progress;
         watch.startedAt = watch.reportedAt = monotonicSeconds();
-        run.stopRequested = watchDownload;
+        run.whileRunning = reportProgress;
+        run.context = &watch;
     }
     emptyLog();
     const int status = runWget(run, location);

@@ -32,7 +32,7 @@ void recordTransfer(const std::string& outputName, const std::string&) {
     transfers.push_back(outputName);
 }
 
-void noteRedraw(const PassEvent& event) {
+void noteRedraw(const PassEvent& event, void*) {
     if (event.note == PassNote::LineRead && messageAtRedraw.empty())
         messageAtRedraw = messageText();
 }
@@ -52,7 +52,7 @@ protected:
         RendererTest::SetUp();
         transfers.clear();
         messageAtRedraw.clear();
-        setPassWatcher(noteRedraw);
+        setPassWatcher({noteRedraw, nullptr});
         // A page drawn far below its end draws nothing, so what stands on
         // the surface after the download is what the download drew.
         writeFile("page.vek", "|\r\n");
@@ -60,7 +60,7 @@ protected:
         page.scrollRow = 1600;
     }
     void TearDown() override {
-        setPassWatcher(nullptr);
+        setPassWatcher({});
         setTransferFunction(nullptr);
         RendererTest::TearDown();
     }
