@@ -1,7 +1,8 @@
 // The real window, on SDL. SDL owns the main thread: it opens the window when
 // the logic asks, feeds SDL's events into the core's key queue, key flags
-// and mouse state, and copies the rows the logic changed to the window about
-// every 10 ms. The logic runs on a thread of its own and never calls SDL.
+// and mouse state, and copies the rows the logic changed to the window when
+// it goes back to waiting for input, or every 10 ms while it draws on. The
+// logic runs on a thread of its own and never calls SDL.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
@@ -46,6 +47,8 @@ const int kRefreshMs = 10;
 struct WindowState {
     SDL_Window* window = nullptr;
     SDL_Surface* staging = nullptr;  // zoomed colour numbers, shown through the palette
+    std::vector<uint8_t> rows;       // the surface's rows as last taken, at surface size
+    std::vector<bool> rowShown;      // for each row, whether the window shows it as taken
     SDL_Cursor* arrow = nullptr;
     int width = 0, height = 0;  // the surface's size; the window is zoom times larger
     int zoom = 1;
@@ -178,36 +181,72 @@ void handleEvent(WindowState& w, const SDL_Event& e) {
     }
 }
 
-// Copies the rows changed since the last call (all rows after an expose)
-// through the palette to the window, each surface row as `zoom` window rows
-// of `zoom`-pixel blocks; does nothing when nothing changed.
-void presentChanges(WindowState& w) {
+// Takes the rows whose pixels differ from those last shown (all rows after
+// an expose) into w.rows, marking them in w.rowShown as not yet shown. A
+// pass draws many rows over with what they already held: only the others
+// cost a copy. Rows are compared under the surface's lock at surface size;
+// the zooming is left for after, so the logic goes on drawing meanwhile.
+// Returns whether any row is to be shown.
+bool takeChangedRows(WindowState& w) {
     SurfaceBuffer& s = surfaceBuffer();
-    const int k = w.zoom;
+    std::lock_guard<std::mutex> guard(s.lock);
     int top = 0, bottom = -1;
-    {
-        std::lock_guard<std::mutex> guard(s.lock);
-        const bool changed = takeDirtyRows(top, bottom);
-        if (!changed && !w.repaintAll) return;
-        if (w.repaintAll) top = 0, bottom = w.height - 1;
-        bottom = std::min(bottom, std::min(s.height, w.height) - 1);
-        const int columns = std::min(s.width, w.width);
-        Uint8* rows = static_cast<Uint8*>(w.staging->pixels);
-        const size_t pitch = size_t(w.staging->pitch);
-        for (int y = top; y <= bottom; ++y) {
-            Uint8* first = rows + size_t(y) * k * pitch;
-            zoomRow(&s.pixels[size_t(y) * s.width], columns, k, first);
-            for (int copy = 1; copy < k; ++copy)
-                std::memcpy(first + copy * pitch, first, size_t(columns) * k);
-        }
+    if (!takeDirtyRows(top, bottom) && !w.repaintAll) return false;
+    if (w.repaintAll) top = 0, bottom = w.height - 1;
+    bottom = std::min(bottom, std::min(s.height, w.height) - 1);
+    const size_t columns = size_t(std::min(s.width, w.width));
+    bool any = false;
+    for (int y = top; y <= bottom; ++y) {
+        uint8_t* shown = &w.rows[size_t(y) * w.width];
+        const uint8_t* now = &s.pixels[size_t(y) * s.width];
+        if (!w.repaintAll && !std::memcmp(shown, now, columns)) continue;
+        std::memcpy(shown, now, columns);
+        w.rowShown[size_t(y)] = false;
+        any = true;
     }
     w.repaintAll = false;
-    if (top > bottom) return;
+    return any;
+}
+
+// Copies the rows changed since the last call through the palette to the
+// window, each surface row as `zoom` window rows of `zoom`-pixel blocks;
+// does nothing when nothing changed. A window of 32-bit pixels, the usual
+// kind, gets them straight through a table of the palette's values.
+void presentChanges(WindowState& w) {
+    if (!takeChangedRows(w)) return;
     SDL_Surface* target = SDL_GetWindowSurface(w.window);
     if (!target) return;
-    SDL_Rect rows{0, top * k, w.width * k, (bottom - top + 1) * k}, into = rows;
-    SDL_BlitSurface(w.staging, &rows, target, &into);
-    SDL_UpdateWindowSurfaceRects(w.window, &rows, 1);
+    const int k = w.zoom;
+    const bool direct = target->format->BytesPerPixel == 4;
+    SDL_Surface* into = direct ? target : w.staging;
+    Uint8* pixels = static_cast<Uint8*>(into->pixels);
+    const size_t pitch = size_t(into->pitch), bytes = size_t(w.width) * k * (direct ? 4 : 1);
+    uint32_t values[256];
+    for (int i = 0; direct && i < 256; ++i) {
+        const SDL_Color& c = w.staging->format->palette->colors[i];
+        values[i] = SDL_MapRGB(target->format, c.r, c.g, c.b);
+    }
+    std::vector<SDL_Rect> spans;  // runs of changed rows, in window pixels
+    for (int y = 0; y < w.height; ++y) {
+        if (w.rowShown[size_t(y)]) continue;
+        w.rowShown[size_t(y)] = true;
+        Uint8* first = pixels + size_t(y) * k * pitch;
+        const uint8_t* row = &w.rows[size_t(y) * w.width];
+        if (direct)
+            zoomRowThrough(row, w.width, k, values, reinterpret_cast<uint32_t*>(first));
+        else
+            zoomRow(row, w.width, k, first);
+        for (int copy = 1; copy < k; ++copy) std::memcpy(first + copy * pitch, first, bytes);
+        if (!spans.empty() && spans.back().y + spans.back().h == y * k)
+            spans.back().h += k;
+        else
+            spans.push_back(SDL_Rect{0, y * k, w.width * k, k});
+    }
+    for (SDL_Rect& span : spans) {
+        SDL_Rect copied = span;
+        if (!direct) SDL_BlitSurface(w.staging, &span, target, &copied);
+    }
+    SDL_UpdateWindowSurfaceRects(w.window, spans.data(), int(spans.size()));
 }
 
 // ---------------------------------------------------------------- threads
@@ -236,6 +275,24 @@ void wakeMainThread() {
     (void)!write(wakeDescriptor, &one, sizeof one);
 }
 
+// Set while the logic waits for input: what it drew is then a whole frame,
+// shown at once, where rows drawn in the middle of a pass wait for the
+// refresh limit so that one change shows as one copy.
+std::atomic<bool> logicWaiting{false};
+
+void waitForWindowInput(int milliseconds) {
+    logicWaiting = true;
+    bool unshown;
+    {
+        SurfaceBuffer& s = surfaceBuffer();
+        std::lock_guard<std::mutex> guard(s.lock);
+        unshown = s.dirtyTop <= s.dirtyBottom;
+    }
+    if (unshown) wakeMainThread();
+    waitForInputSignal(milliseconds);
+    logicWaiting = false;
+}
+
 // ---------------------------------------------------------------- opening
 
 // On the logic's thread: hands the request to the main thread and waits.
@@ -259,7 +316,7 @@ bool askToOpen(int width, int height) {
 constexpr SurfaceBackEnd windowHooks() {
     SurfaceBackEnd hooks;
     hooks.open = askToOpen;
-    hooks.waitForInput = waitForInputSignal;
+    hooks.waitForInput = waitForWindowInput;
     hooks.surfaceChanged = wakeMainThread;
     hooks.clipboardText = windowClipboardText;
     hooks.setClipboardText = setWindowClipboardText;
@@ -322,6 +379,8 @@ bool createWindow(WindowState& w, int width, int height) {
     }
     w.width = width;
     w.height = height;
+    w.rows.assign(size_t(width) * height, 0);
+    w.rowShown.assign(size_t(height), true);
     w.zoom = chooseZoom(width, height);
     w.window = SDL_CreateWindow(programName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 width * w.zoom, height * w.zoom, SDL_WINDOW_SHOWN);
@@ -392,15 +451,16 @@ bool sleepForWork(int display, int milliseconds) {
     return true;
 }
 
-// Events until the logic ends; changed rows go to the window at once, then
-// at most every kRefreshMs while drawing goes on. With a still page and no
-// input the thread sleeps without a deadline. For a short while after input
-// it still looks every kRefreshMs, for what an input method delivers later
-// through a channel of its own.
+// Events until the logic ends. Changed rows go to the window as soon as the
+// logic waits for input again, so a change shows whole in one copy; while
+// drawing goes on without a wait, at most every kRefreshMs. With a still
+// page and no input the thread sleeps without a deadline. For a short while
+// after input it still looks every kRefreshMs, for what an input method
+// delivers later through a channel of its own.
 void serviceWindow(WindowState& w) {
     const double refresh = kRefreshMs / 1000.0, settle = 0.2;
     const int display = displayDescriptor(w.window);
-    double lastCopy = monotonicSeconds() - refresh, busyUntil = monotonicSeconds();
+    double changedSince = monotonicSeconds() - refresh, busyUntil = monotonicSeconds();
     bool changed = true;
     while (!logicDone) {
         // First, so that the events SDL reads while it waits for the
@@ -415,15 +475,17 @@ void serviceWindow(WindowState& w) {
         changed = changed || w.repaintAll;
         int wait = -1;
         const double now = monotonicSeconds();
-        if (changed && now - lastCopy >= refresh) {
+        if (changed && (logicWaiting || w.repaintAll || now - changedSince >= refresh)) {
             presentChanges(w);
-            lastCopy = monotonicSeconds();
             changed = false;
         } else if (changed) {
-            wait = int(std::ceil((lastCopy + refresh - now) * 1000.0));
+            wait = int(std::ceil((changedSince + refresh - now) * 1000.0));
         }
         if (now < busyUntil) wait = wait < 0 ? kRefreshMs : std::min(wait, kRefreshMs);
-        if (!logicDone && sleepForWork(display, wait)) changed = true;
+        if (!logicDone && sleepForWork(display, wait) && !changed) {
+            changed = true;
+            changedSince = monotonicSeconds();
+        }
     }
 }
 

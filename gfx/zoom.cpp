@@ -62,3 +62,28 @@ void zoomRow(const uint8_t* row, int width, int zoom, uint8_t* out) {
     }
     for (int x = 0; x < width; ++x, out += zoom) std::memset(out, row[x], size_t(zoom));
 }
+
+namespace {
+// zoomRowThrough with the zoom fixed at compile time, so the compiler
+// unrolls the inner loop: the bulk of a zoomed window's copy.
+template <int kZoom>
+void zoomRowBy(const uint8_t* row, int width, const uint32_t* values, uint32_t* out) {
+    for (int x = 0; x < width; ++x, out += kZoom) {
+        const uint32_t value = values[row[x]];
+        for (int i = 0; i < kZoom; ++i) out[i] = value;
+    }
+}
+}  // namespace
+
+void zoomRowThrough(const uint8_t* row, int width, int zoom, const uint32_t* values,
+                    uint32_t* out) {
+    switch (zoom) {
+    case 1: zoomRowBy<1>(row, width, values, out); return;
+    case 2: zoomRowBy<2>(row, width, values, out); return;
+    case 3: zoomRowBy<3>(row, width, values, out); return;
+    case 4: zoomRowBy<4>(row, width, values, out); return;
+    default:
+        for (int x = 0; x < width; ++x)
+            for (int i = 0; i < zoom; ++i) *out++ = values[row[x]];
+    }
+}

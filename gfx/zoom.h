@@ -31,3 +31,7 @@ int zoomThatFits(int zoom, int width, int height, int usableWidth, int usableHei
 // Writes each of the `width` bytes of `row` `zoom` times over into `out`,
 // which holds width * zoom bytes.
 void zoomRow(const uint8_t* row, int width, int zoom, uint8_t* out);
+
+// Writes each of the `width` colour numbers of `row` `zoom` times over into
+// `out` (width * zoom values) as its value in `values`, a table of 256.
+void zoomRowThrough(const uint8_t* row, int width, int zoom, const uint32_t* values, uint32_t* out);

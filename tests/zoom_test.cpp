@@ -142,3 +142,19 @@ TEST(ZoomedPng, EverySurfacePixelIsABlock) {
 }
 
 }  // namespace
+
+// The window's copy at every zoom, the unrolled ones and the rest: each
+// colour number becomes `zoom` values from the table, in order, and nothing
+// past the row is written.
+TEST(ZoomRowThrough, EachNumberBecomesZoomValuesFromTheTable) {
+    const std::vector<uint8_t> row = {0, 15, 7, 255, 1};
+    uint32_t values[256];
+    for (int i = 0; i < 256; ++i) values[i] = 0x01000000u * uint32_t(i) + uint32_t(i);
+    for (int zoom = 1; zoom <= kMaxZoom; ++zoom) {
+        SCOPED_TRACE(zoom);
+        std::vector<uint32_t> out(row.size() * zoom + 1, 0xdeadbeef);
+        zoomRowThrough(row.data(), int(row.size()), zoom, values, out.data());
+        for (size_t x = 0; x < row.size() * zoom; ++x) EXPECT_EQ(out[x], values[row[x / zoom]]);
+        EXPECT_EQ(out.back(), 0xdeadbeefu);
+    }
+}
