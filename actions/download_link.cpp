@@ -20,10 +20,10 @@
 #include "document/drawing.h"
 #include "document/geometry.h"
 #include "document/renderer.h"
-#include "gfx/access.h"
 #include "gfx/font.h"
 #include "net/download_name.h"
 #include "net/transfer.h"
+#include "platform/access.h"
 
 namespace {
 

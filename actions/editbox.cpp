@@ -8,11 +8,11 @@
 #include "document/drawing.h"
 #include "document/geometry.h"
 #include "document/page_state.h"
-#include "gfx/access.h"
 #include "gfx/cp437.h"
 #include "gfx/font.h"
 #include "gfx/keys.h"
 #include "gfx/surface.h"
+#include "platform/access.h"
 
 namespace {
 constexpr int32_t kMiddleButton = 4;

@@ -6,8 +6,8 @@
 #include "document/drawing.h"
 #include "document/focus.h"
 #include "document/geometry.h"
-#include "gfx/access.h"
 #include "gfx/font.h"
+#include "platform/access.h"
 
 void drawMessageLine(const std::string& text, int64_t top) {
     const int64_t width = kPageWindow.right - kMessageLeft;

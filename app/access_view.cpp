@@ -8,8 +8,8 @@
 #include "document/focus.h"
 #include "document/geometry.h"
 #include "document/page_state.h"
-#include "gfx/access.h"
 #include "gfx/cp437.h"
+#include "platform/access.h"
 
 namespace {
 

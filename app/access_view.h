@@ -1,4 +1,4 @@
-// What the window shows, told to a screen reader (gfx/access.h): the page
+// What the window shows, told to a screen reader (platform/access.h): the page
 // window's text, the page's links, fields and Submit buttons on screen, and
 // the window's controls.
 #pragma once

@@ -1,7 +1,7 @@
 #include "app/browser.h"
 #include "base/process.h"
 #include "base/sudden_exit.h"
-#include "gfx/window.h"
+#include "platform/window.h"
 
 int main(int argc, char** argv) {
     if (!openClosedStandardStreams()) return 1;

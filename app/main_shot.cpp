@@ -25,8 +25,8 @@
 #include "base/sudden_exit.h"
 #include "base/textfile.h"
 #include "gfx/font.h"
-#include "gfx/headless.h"
 #include "gfx/png.h"
+#include "platform/headless.h"
 
 namespace {
 // Without a font every text would come out invisible, and a picture like

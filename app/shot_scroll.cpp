@@ -10,7 +10,7 @@
 #include "document/page_state.h"
 #include "document/renderer.h"
 #include "document/scroll_walk.h"
-#include "gfx/headless.h"
+#include "platform/headless.h"
 
 namespace {
 

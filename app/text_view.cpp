@@ -12,7 +12,7 @@
 #include "document/pass_notes.h"
 #include "document/renderer.h"
 #include "gfx/cp437.h"
-#include "gfx/headless.h"
+#include "platform/headless.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // screen spell them, in UTF-8, then the links, download links, fields and
 // submit buttons on screen with their rows, columns and targets. Made from
 // the surface as drawn, so it shows what the picture shows, stale pixels
-// and all; needs the glyph record kept (gfx/headless.h) from the start.
+// and all; needs the glyph record kept (platform/headless.h) from the start.
 #pragma once
 #include <string>
 

@@ -21,8 +21,8 @@
 #include "base/process.h"
 #include "document/page_state.h"
 #include "gfx/font.h"
-#include "gfx/headless.h"
 #include "gfx/surface.h"
+#include "platform/headless.h"
 #include "tests/loopback.h"
 #include "tests/test_files.h"
 

@@ -17,8 +17,8 @@
 #include "document/geometry.h"
 #include "document/page_state.h"
 #include "gfx/font.h"
-#include "gfx/headless.h"
 #include "gfx/surface.h"
+#include "platform/headless.h"
 #include "tests/test_files.h"
 
 namespace {

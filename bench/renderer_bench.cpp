@@ -25,8 +25,8 @@
 #include "document/renderer.h"
 #include "document/scroll_walk.h"
 #include "gfx/font.h"
-#include "gfx/headless.h"
 #include "gfx/surface.h"
+#include "platform/headless.h"
 #include "tests/test_files.h"
 
 namespace {

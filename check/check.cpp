@@ -23,8 +23,8 @@
 #include "document/renderer.h"
 #include "document/scroll_walk.h"
 #include "gfx/font.h"
-#include "gfx/headless.h"
 #include "net/transfer.h"
+#include "platform/headless.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "document/pass_notes.h"
 #include "document/records.h"
 #include "document/renderer_internal.h"
-#include "gfx/access.h"
 #include "net/transfer.h"
+#include "platform/access.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "document/page_state.h"
 #include "document/renderer.h"
 #include "fuzz/fuzz_arguments.h"
-#include "gfx/headless.h"
 #include "gfx/surface.h"
 #include "gfx/surface_internal.h"
 #include "net/transfer.h"
+#include "platform/headless.h"
 
 namespace {
 

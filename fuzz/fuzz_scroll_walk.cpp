@@ -21,10 +21,10 @@
 #include "document/scroll_walk.h"
 #include "fuzz/fuzz_arguments.h"
 #include "gfx/font.h"
-#include "gfx/headless.h"
 #include "gfx/surface.h"
 #include "gfx/surface_internal.h"
 #include "net/transfer.h"
+#include "platform/headless.h"
 #include "tests/test_files.h"
 #include "tests/test_font.h"
 

@@ -26,7 +26,7 @@ inline const std::string kCtrlBKey(1, kCtrlB);
 inline const std::string kCtrlDKey(1, kCtrlD);
 
 // The second bytes of the keys that type nothing that the browser acts on;
-// the window's table of every such key (gfx/keys_sdl.cpp) gives them by
+// the window's table of every such key (platform/keys_sdl.cpp) gives them by
 // these names.
 constexpr uint8_t kUpCode = 72, kDownCode = 80, kPageUpCode = 73, kPageDownCode = 81;
 constexpr uint8_t kHomeCode = 71, kEndCode = 79, kCtrlHomeCode = 119, kCtrlEndCode = 117;

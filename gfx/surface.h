@@ -1,9 +1,9 @@
 // The whole of what the browser's logic may ask of the platform: one surface
 // of colour numbers shown in a window, a key queue, key-held flags and the
-// mouse. Three back ends sit behind it: a real window (gfx/window.h); the
+// mouse. Three back ends sit behind it: a real window (platform/window.h); the
 // console that stands in when no window can be opened, where drawing does
-// nothing and Escape typed on the terminal still counts (gfx/console_keys.h);
-// and an in-memory one with scripted input (gfx/headless.h).
+// nothing and Escape typed on the terminal still counts (platform/console_keys.h);
+// and an in-memory one with scripted input (platform/headless.h).
 #pragma once
 #include <cstdint>
 #include <string>

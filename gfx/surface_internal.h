@@ -1,5 +1,5 @@
-// What the back ends (gfx/headless.cpp, gfx/window_sdl.cpp,
-// gfx/console_keys.cpp) and the drawings made of many pixels share with the
+// What the back ends (platform/headless.cpp, platform/window_sdl.cpp,
+// platform/console_keys.cpp) and the drawings made of many pixels share with the
 // surface core: gfx/surface.cpp (the pixels) and gfx/input.cpp (the input).
 // Outside gfx/, only the surface's tests and the renderer's fuzz target
 // include this, to drive a back end's side and to read the pixels without a
@@ -92,7 +92,7 @@ void resetInput();
 void waitForInputSignal(int milliseconds);
 
 // A back end's hooks. Each may be null, which means the default given; a
-// back end sets the ones it has by name (see gfx/headless.cpp) and leaves
+// back end sets the ones it has by name (see platform/headless.cpp) and leaves
 // the rest null.
 struct SurfaceBackEnd {
     // After the core has allocated the buffer; false when no window could be

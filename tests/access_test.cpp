@@ -1,7 +1,7 @@
 // What a screen reader is told: the text the surface shows read back row by
 // row, the view of a page built from the page state, its publication to the
 // bus's side, and a screen reader's click queued as input.
-#include "gfx/access.h"
+#include "platform/access.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@
 #include "base/timer.h"
 #include "document/drawing.h"
 #include "document/geometry.h"
-#include "gfx/access_internal.h"
 #include "gfx/font.h"
 #include "gfx/surface_internal.h"
+#include "platform/access_internal.h"
 #include "tests/renderer_fixture.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "base/strings.h"
 #include "document/page_state.h"
 #include "gfx/font.h"
-#include "gfx/headless.h"
 #include "gfx/keys.h"
 #include "gfx/surface.h"
+#include "platform/headless.h"
 #include "tests/test_font.h"
 #include "tests/work_dir.h"
 

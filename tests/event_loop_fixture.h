@@ -11,8 +11,8 @@
 #include "app/browser.h"
 #include "base/timer.h"
 #include "document/page_state.h"
-#include "gfx/headless.h"
 #include "gfx/surface.h"
+#include "platform/headless.h"
 #include "tests/work_dir.h"
 
 namespace looptest {

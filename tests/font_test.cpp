@@ -8,8 +8,8 @@
 #include <map>
 #include <vector>
 
-#include "gfx/headless.h"
 #include "gfx/surface.h"
+#include "platform/headless.h"
 #include "tests/param_names.h"
 #include "tests/test_files.h"
 #include "tests/work_dir.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "document/page_state.h"
-#include "gfx/headless.h"
+#include "platform/headless.h"
 
 namespace {
 

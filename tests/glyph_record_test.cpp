@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "gfx/font.h"
-#include "gfx/headless.h"
 #include "gfx/surface.h"
+#include "platform/headless.h"
 
 namespace {
 

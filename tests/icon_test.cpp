@@ -8,8 +8,8 @@
 #include <fstream>
 #include <vector>
 
-#include "gfx/headless.h"
 #include "gfx/surface.h"
+#include "platform/headless.h"
 #include "tests/param_names.h"
 #include "tests/work_dir.h"
 

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "gfx/headless.h"
 #include "gfx/surface.h"
 #include "gfx/surface_internal.h"
+#include "platform/headless.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The window's key translation: SDL key presses and wheel turns into queue
 // entries, and PC scan codes.
-#include "gfx/keys_sdl.h"
+#include "platform/keys_sdl.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "actions/mouse.h"
-#include "gfx/headless.h"
 #include "gfx/surface.h"
+#include "platform/headless.h"
 #include "tests/renderer_fixture.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "app/shot_scroll.h"
 #include "document/page_state.h"
 #include "document/renderer.h"
-#include "gfx/headless.h"
 #include "gfx/surface.h"
 #include "net/transfer.h"
+#include "platform/headless.h"
 #include "tests/test_files.h"
 #include "tests/work_dir.h"
 

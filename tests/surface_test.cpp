@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "gfx/headless.h"
 #include "gfx/palette.h"
 #include "gfx/png.h"
 #include "gfx/surface_internal.h"
+#include "platform/headless.h"
 #include "read_png.h"
 #include "tests/param_names.h"
 

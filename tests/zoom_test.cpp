@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "gfx/headless.h"
 #include "gfx/palette.h"
 #include "gfx/png.h"
 #include "gfx/surface.h"
+#include "platform/headless.h"
 #include "read_png.h"
 #include "work_dir.h"
 

@@ -20,7 +20,7 @@ fi
 if [ -e .git ] && command -v git >/dev/null 2>&1; then
     files=$(git ls-files '*.cpp' '*.h') || exit 2
 else
-    files=$(find base net gfx document actions check app tests bench fuzz \
+    files=$(find base net gfx platform document actions check app tests bench fuzz \
                  -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
 fi
 if [ -z "$files" ]; then

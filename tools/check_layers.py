@@ -18,17 +18,14 @@ import sys
 
 # Lowest first, as the README's layout section lists them; folders on one
 # level are siblings, and neither includes the other.
-LAYERS = [["base"], ["net"], ["gfx"], ["document"], ["actions", "check"], ["app"]]
-# A folder of its own for the accessibility back end, should it get one:
-# it talks to the platform, and sits just above gfx/.
-OPTIONAL_LAYERS = {"a11y": 2.5}
+LAYERS = [["base"], ["net"], ["gfx"], ["platform"], ["document"], ["actions", "check"], ["app"]]
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 # Each family of platform headers, by the include's spelling, and the files
 # that may include it (patterns on the path from the source root).
-SDL_FILES = ["gfx/*_sdl.cpp", "gfx/*_sdl.h"]
-X11_FILES = SDL_FILES + ["gfx/*_x11.cpp", "gfx/*_x11.h"]
-ATK_FILES = ["gfx/*_atk.cpp", "gfx/*_atk.h", "a11y/*"]
+SDL_FILES = ["platform/*_sdl.cpp", "platform/*_sdl.h"]
+X11_FILES = SDL_FILES + ["platform/*_x11.cpp", "platform/*_x11.h"]
+ATK_FILES = ["platform/*_atk.cpp", "platform/*_atk.h"]
 PLATFORM = [
     ("SDL", re.compile(r"^(SDL2?/|SDL\.h$|SDL_[a-z0-9_]*\.h$)"), SDL_FILES),
     ("X11", re.compile(r"^X11/"), X11_FILES + ATK_FILES),
@@ -41,9 +38,6 @@ def levels(root):
     for i, names in enumerate(LAYERS):
         for name in names:
             rank[name] = i
-    for name, level in OPTIONAL_LAYERS.items():
-        if (root / name).is_dir():
-            rank[name] = level
     return rank
 
 

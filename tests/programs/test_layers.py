@@ -39,13 +39,16 @@ class LayerOrder(unittest.TestCase):
                 self.assertTrue(result.stdout.startswith(expected), result.stdout)
 
     def test_an_include_that_runs_up_is_named_by_file_and_line(self):
-        headers = {"app/browser.h": "", "gfx/surface.h": "", "check/check.h": "",
+        headers = {"app/browser.h": "", "gfx/surface.h": "", "check/check.h": "", "platform/window.h": "",
                    "actions/notice.h": "", "document/page_state.h": "", "tests/x.h": ""}
         cases = [
             # (file, its text, the finding expected, or None)
             ("base/a.cpp", '#include "base/b.h"\n#include "gfx/surface.h"\n', "base/a.cpp:2: base/ includes gfx/"),
             ("net/t.cpp", '#include "document/page_state.h"\n', "net/t.cpp:1: net/ includes document/"),
             ("document/r.cpp", '#include "net/transfer.h"\n#include "gfx/font.h"\n', None),
+            # Drawing never reaches for the back ends that show it.
+            ("gfx/surface.cpp", '#include "platform/window.h"\n', "gfx/surface.cpp:1: gfx/ includes platform/"),
+            ("app/startup.cpp", '#include "platform/window.h"\n', None),
             ("actions/e.cpp", '  #  include "app/browser.h"\n', "actions/e.cpp:1: actions/ includes app/"),
             ("app/m.cpp", '#include "check/check.h"\n#include <string>\n', None),
             # Followed as the compiler finds them.
@@ -66,17 +69,17 @@ class LayerOrder(unittest.TestCase):
 
     def test_platform_headers_stay_in_the_back_ends(self):
         cases = [
-            ("gfx/window_sdl.cpp", "#include <SDL.h>\n#include <SDL_syswm.h>\n", None),
-            ("gfx/keys_sdl.h", "#include <SDL_events.h>\n", None),
-            ("gfx/desktop_x11.cpp", "#include <X11/Xlib.h>\n", None),
-            ("gfx/bus_atk.cpp", "#include <atk/atk.h>\n#include <glib.h>\n#include <gio/gio.h>\n", None),
-            ("a11y/bridge.cpp", "#include <atk-bridge.h>\n#include <dbus/dbus.h>\n#include <X11/Xlib.h>\n", None),
+            ("platform/window_sdl.cpp", "#include <SDL.h>\n#include <SDL_syswm.h>\n", None),
+            ("platform/keys_sdl.h", "#include <SDL_events.h>\n", None),
+            ("platform/desktop_x11.cpp", "#include <X11/Xlib.h>\n", None),
+            ("platform/bus_atk.cpp", "#include <atk/atk.h>\n#include <glib.h>\n#include <gio/gio.h>\n", None),
+            ("platform/bridge_atk.cpp", "#include <atk-bridge.h>\n#include <dbus/dbus.h>\n#include <X11/Xlib.h>\n", None),
             ("document/r.cpp", "#include <SDL.h>\n", "document/r.cpp:1: SDL headers"),
             ("document/r.cpp", '#include "SDL.h"\n', "document/r.cpp:1: SDL headers"),
             ("gfx/font.cpp", "#include <SDL2/SDL_render.h>\n", "gfx/font.cpp:1: SDL headers"),
-            ("gfx/desktop_x11.cpp", "#include <SDL.h>\n", "gfx/desktop_x11.cpp:1: SDL headers"),
+            ("platform/desktop_x11.cpp", "#include <SDL.h>\n", "platform/desktop_x11.cpp:1: SDL headers"),
             ("app/m.cpp", "#include <X11/Xlib.h>\n", "app/m.cpp:1: X11 headers"),
-            ("gfx/window_sdl.cpp", "#include <atk/atk.h>\n", "gfx/window_sdl.cpp:1: ATK/GLib headers"),
+            ("platform/window_sdl.cpp", "#include <atk/atk.h>\n", "platform/window_sdl.cpp:1: ATK/GLib headers"),
             ("base/w.cpp", "#include <glib-object.h>\n", "base/w.cpp:1: ATK/GLib headers"),
             ("actions/a.cpp", "#include <gio/gio.h>\n", "actions/a.cpp:1: ATK/GLib headers"),
             ("net/bus.cpp", "#include <dbus/dbus.h>\n", "net/bus.cpp:1: ATK/GLib headers"),

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "gfx/surface.h"
-#include "gfx/window.h"
+#include "platform/window.h"
 
 namespace {
 int probe(int, char**) {

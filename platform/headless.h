@@ -1,7 +1,7 @@
 // The in-memory back end: no window, readable pixels and scripted input.
 // Nothing picks it by default: each program's start-up chooses its back end,
 // and nuva-shot, nuva-check and the tests choose this one (useHeadless),
-// where nuva chooses the window (gfx/window.h).
+// where nuva chooses the window (platform/window.h).
 #pragma once
 #include <cstdint>
 #include <functional>

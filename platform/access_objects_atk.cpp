@@ -2,14 +2,14 @@
 // a screen reader can find on screen and click, one that also holds text
 // (the document, entries, links, the status) and one for the document,
 // which tells that a page has loaded. Each answers from the view the bridge
-// took last (gfx/access_tree_atk.h), on the bridge's thread.
+// took last (platform/access_tree_atk.h), on the bridge's thread.
 #include <glib.h>
 
 #include <string>
 
-#include "gfx/access_tree_atk.h"
 #include "gfx/surface.h"
 #include "gfx/surface_internal.h"
+#include "platform/access_tree_atk.h"
 
 namespace {
 
@@ -162,7 +162,7 @@ AtkStateSet* stateSetOf(AtkObject* object) {
 }
 
 // Reading all flows from the window's text on to the same document once
-// the window has moved on (gfx/access_text_atk.cpp), while there is more
+// the window has moved on (platform/access_text_atk.cpp), while there is more
 // of the page below or the window moved on to text not read yet.
 AtkRelationSet* relationsOf(AtkObject* object) {
     AtkRelationSet* relations = atk_relation_set_new();

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "gfx/access_atk.h"
+#include "platform/access_atk.h"
 
 // The X resources the desktop set (what `xrdb -query` shows, one
 // "name:\tvalue" a line); "" when there are none or X cannot be reached.

@@ -1,6 +1,6 @@
 // What a screen reader is told about the window, through the desktop's
 // accessibility bus. The logic describes what is on screen now as one plain
-// record and publishes it; the bus's own thread (gfx/access_atk.cpp) reads
+// record and publishes it; the bus's own thread (platform/access_atk.cpp) reads
 // a copy and answers the screen reader from it, so the logic never waits
 // on the bus. Without the bus nothing is kept and publishing costs nothing.
 #pragma once

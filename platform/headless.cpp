@@ -1,6 +1,6 @@
 // The in-memory back end: the core's buffer with nobody copying it out, and
 // input that a test scripts. Everything runs on the logic's own thread.
-#include "gfx/headless.h"
+#include "platform/headless.h"
 
 #include <cstdio>
 #include <cstdlib>

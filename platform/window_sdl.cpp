@@ -24,19 +24,19 @@
 
 #include "base/file_watch.h"
 #include "base/timer.h"
-#include "gfx/access_atk.h"
-#include "gfx/access_internal.h"
-#include "gfx/clipboard_sdl.h"
-#include "gfx/console_keys.h"
 #include "gfx/cp437.h"
-#include "gfx/desktop_x11.h"
 #include "gfx/keys.h"
-#include "gfx/keys_sdl.h"
 #include "gfx/palette.h"
-#include "gfx/session_bus.h"
 #include "gfx/surface_internal.h"
-#include "gfx/window.h"
 #include "gfx/zoom.h"
+#include "platform/access_atk.h"
+#include "platform/access_internal.h"
+#include "platform/clipboard_sdl.h"
+#include "platform/console_keys.h"
+#include "platform/desktop_x11.h"
+#include "platform/keys_sdl.h"
+#include "platform/session_bus.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ struct WindowState {
     bool focused = false, entered = false;
     bool textBlocked = false;  // the last key press had Left Alt, so its text is not typing
     // The key being read and the queue entries its events made, handed on
-    // together once they are all read (gfx/access_atk.h).
+    // together once they are all read (platform/access_atk.h).
     bool keyRead = false;
     ScreenReaderKey key;
     std::vector<std::string> keyEntries;

@@ -1,11 +1,11 @@
 // ATK's bridge to the desktop's accessibility bus, without a toolkit: NUVA
 // supplies ATK's root object and toolkit name, and runs the bridge's D-Bus
 // dispatch on GLib's main context on a thread of its own. That thread owns
-// every ATK object; the logic only publishes (gfx/access.h) and wakes it,
+// every ATK object; the logic only publishes (platform/access.h) and wakes it,
 // and a screen reader's click comes back as queued input. With no input and
 // nothing published the thread sleeps in poll, so an idle window still
 // never wakes.
-#include "gfx/access_atk.h"
+#include "platform/access_atk.h"
 
 #include <atk-bridge.h>
 #include <glib.h>
@@ -22,8 +22,8 @@
 #include <thread>
 #include <utility>
 
-#include "gfx/access_tree_atk.h"
-#include "gfx/session_bus.h"
+#include "platform/access_tree_atk.h"
+#include "platform/session_bus.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <mutex>
 #include <utility>
 
-#include "gfx/access_atk.h"
-#include "gfx/access_tree_atk.h"
 #include "gfx/surface_internal.h"
+#include "platform/access_atk.h"
+#include "platform/access_tree_atk.h"
 
 namespace {
 

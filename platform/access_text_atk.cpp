@@ -7,9 +7,9 @@
 #include <climits>
 #include <string>
 
-#include "gfx/access_tree_atk.h"
 #include "gfx/keys.h"
 #include "gfx/surface_internal.h"
+#include "platform/access_tree_atk.h"
 
 namespace {
 

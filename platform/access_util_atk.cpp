@@ -1,13 +1,13 @@
 // ATK's util class, which the bridge asks for the root object, the
 // toolkit's name and the listeners it sets: for signals (by
-// "toolkit:type:signal" names) and for keys (gfx/access_keys_atk.cpp).
+// "toolkit:type:signal" names) and for keys (platform/access_keys_atk.cpp).
 #include <glib.h>
 
 #include <map>
 #include <utility>
 
 #include "base/version.h"
-#include "gfx/access_tree_atk.h"
+#include "platform/access_tree_atk.h"
 
 namespace {
 

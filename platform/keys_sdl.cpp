@@ -1,4 +1,4 @@
-#include "gfx/keys_sdl.h"
+#include "platform/keys_sdl.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // The surface's hooks when no window could be opened.
-#include "gfx/console_keys.h"
+#include "platform/console_keys.h"
 
 #include <poll.h>
 #include <termios.h>

@@ -1,4 +1,4 @@
-#include "gfx/clipboard_x11.h"
+#include "platform/clipboard_x11.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -8,7 +8,7 @@
 #include <chrono>
 #include <climits>
 
-#include "gfx/desktop_x11.h"
+#include "platform/desktop_x11.h"
 
 namespace {
 // An owner that says nothing for this long is taken not to answer, as

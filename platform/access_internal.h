@@ -1,11 +1,11 @@
-// The bus's side of gfx/access.h: the accessibility back end
-// (gfx/access_atk.cpp) and the window back end that starts it. Any thread
+// The bus's side of platform/access.h: the accessibility back end
+// (platform/access_atk.cpp) and the window back end that starts it. Any thread
 // may call these.
 #pragma once
 #include <string>
 #include <vector>
 
-#include "gfx/access.h"
+#include "platform/access.h"
 
 // On before the logic starts: a screen reader's side will run, so the logic
 // builds its view and the surface keeps its glyph record from now on. Off,

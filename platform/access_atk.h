@@ -1,5 +1,5 @@
 // The accessibility bus's side of the window back end: ATK's objects for
-// what gfx/access.h publishes, served by ATK's bridge to the desktop's
+// what platform/access.h publishes, served by ATK's bridge to the desktop's
 // accessibility bus on a thread of its own.
 #pragma once
 #include <string>

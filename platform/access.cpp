@@ -1,13 +1,13 @@
 // The exchange between the logic, which publishes what is on screen, and
 // the accessibility back end, which takes a copy on its own thread.
-#include "gfx/access.h"
+#include "platform/access.h"
 
 #include <atomic>
 #include <mutex>
 
 #include "base/timer.h"
-#include "gfx/access_internal.h"
-#include "gfx/headless.h"
+#include "platform/access_internal.h"
+#include "platform/headless.h"
 
 namespace {
 

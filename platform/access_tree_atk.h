@@ -1,13 +1,13 @@
 // Shared by the two files of the ATK side: the tree of ATK objects
-// (gfx/access_objects_atk.cpp) and the bridge that keeps it in step with
-// what the logic publishes (gfx/access_atk.cpp). Everything here is used on
+// (platform/access_objects_atk.cpp) and the bridge that keeps it in step with
+// what the logic publishes (platform/access_atk.cpp). Everything here is used on
 // the bridge's thread only.
 #pragma once
 #include <atk/atk.h>
 
 #include <vector>
 
-#include "gfx/access_internal.h"
+#include "platform/access_internal.h"
 
 enum class NodeKind { Application, Frame, Document, Element, Status };
 
@@ -43,15 +43,15 @@ bool documentFocused();
 // label, the status message.
 const std::string& textOf(AtkObject* object);
 // The text interface of the objects that hold text
-// (gfx/access_text_atk.cpp).
+// (platform/access_text_atk.cpp).
 void accessTextInit(AtkTextIface* iface);
 // Points an element's object at another place in the view's list; -1 when
 // it left the tree, so that a screen reader still holding it finds nothing.
 void setElementIndex(AtkObject* object, int element);
 
-// ATK's util class as the bridge needs it (gfx/access_util_atk.cpp).
+// ATK's util class as the bridge needs it (platform/access_util_atk.cpp).
 void installUtil();
-// Keys for the screen reader (gfx/access_keys_atk.cpp): the util class's
+// Keys for the screen reader (platform/access_keys_atk.cpp): the util class's
 // key listeners, and whether keys go through them (the bridge's loop runs).
 void installKeyListeners(AtkUtilClass* util);
 void openKeyRoute(bool open);

@@ -1,4 +1,4 @@
-#include "gfx/clipboard_sdl.h"
+#include "platform/clipboard_sdl.h"
 
 #include <SDL.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "gfx/clipboard_x11.h"
+#include "platform/clipboard_x11.h"
 
 namespace {
 

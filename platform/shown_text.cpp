@@ -1,11 +1,11 @@
 // The characters the surface shows read back as text for a screen reader,
-// from the surface's glyph record (gfx/headless.h), which is kept only
+// from the surface's glyph record (platform/headless.h), which is kept only
 // while a screen reader's side runs.
 #include <algorithm>
 
-#include "gfx/access.h"
 #include "gfx/cp437.h"
 #include "gfx/surface_internal.h"
+#include "platform/access.h"
 
 namespace {
 
