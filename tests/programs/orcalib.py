@@ -143,6 +143,25 @@ class Orca:
         return winlib.wait_until(lambda: any(piece in line for line in self.log_since()),
                                  timeout, what, interval=0.1)
 
+    def wait_moving(self, done, progress, what, quiet=20, limit=300):
+        """Waits until done(log lines since the mark) holds, for as long as
+        a log line holding `progress` keeps coming at least every `quiet`
+        seconds (up to `limit` in all). On failure it quotes the log's end."""
+        deadline = time.monotonic() + limit
+        seen, moved = 0, time.monotonic()
+        while True:
+            log = self.log_since()
+            if done(log):
+                return log
+            count = sum(progress in line for line in log)
+            if count != seen:
+                seen, moved = count, time.monotonic()
+            now = time.monotonic()
+            if now - moved > quiet or now > deadline:
+                raise AssertionError("%s: %d steps, then nothing for %.0f s; Orca's log ends:\n%s"
+                                     % (what, seen, now - moved, "\n".join(log[-30:])))
+            time.sleep(0.1)
+
     def wait_phrase(self, phrase, what=None, timeout=15):
         return self.wait_said(lambda said: any(phrase in s for s in said),
                               what or "Orca to say %r" % phrase, timeout)
