@@ -9,7 +9,7 @@ wget ca-certificates xvfb xdotool xclip x11-apps x11-utils x11-xserver-utils pyt
 dpkg-dev file desktop-file-utils appstream groff-base man-db locales xdg-utils libfile-mimeinfo-perl \
 lintian devscripts \
 libatk1.0-dev libatk-bridge2.0-dev at-spi2-core dbus dbus-daemon python3-pyatspi \
-orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng"
+orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng zenity"
 missing=""
 for p in $PACKAGES; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
