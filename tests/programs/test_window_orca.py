@@ -92,14 +92,29 @@ class Reading(OrcaTest):
         r.key("KP_Add")
         # Reading 150 rows aloud takes as long as the speech does, which a
         # busy machine stretches: it fails only when say all stops moving.
-        self.orca.wait_moving(lambda log: any("textLines complete" in line for line in log),
-                              "DEFAULT SAY ALL:", "say all to finish")
+        # The speech server itself now and then never reports the end of an
+        # utterance it was given (the last lines of Orca's log are then its
+        # "Speaking" with no mark after it), and say all waits on it for
+        # ever. That is outside NUVA: say all is asked again, and goes on
+        # from the caret, where it stopped.
+        done = lambda log: any("textLines complete" in line for line in log)
+        for again in range(3):
+            try:
+                self.orca.wait_moving(done, "DEFAULT SAY ALL:", "say all to finish")
+                break
+            except AssertionError:
+                last = [line for line in self.orca.log_since() if "SPEECH DISPATCHER:" in line][-1:]
+                if again == 2 or not last or "Speaking" not in last[0]:
+                    raise
+                print("the speech server stalled; say all asked again", file=sys.stderr)
+                r.key("KP_Add")
         read = said_all(self.orca.log_since())
         # Every row, in order, the window moving on as it reads; at the end
-        # the last window overlaps the one before.
-        self.assertEqual(["Row %d" % n for n in range(150)], sorted(set(read), key=lambda t: int(t[4:])))
+        # the last window overlaps the one before, and a say all asked again
+        # reads its first row again.
+        first = [row for i, row in enumerate(read) if row not in read[:i]]
+        self.assertEqual(["Row %d" % n for n in range(150)], first)
         self.assertEqual("Row 149", read[-1])
-        self.assertEqual(read[:len(set(read))][:144], ["Row %d" % n for n in range(144)])
 
     def test_a_scroll_speaks_the_rows_that_came_into_view(self):
         r, _ = self.start_read({"home.vek": ROWS_PAGE})
