@@ -10,6 +10,7 @@ import shutil
 import sys
 import tempfile
 import threading
+import unittest
 
 import orcalib
 import pictures
@@ -285,4 +286,19 @@ if __name__ == "__main__":
         print("cannot run the Orca tests: missing %s (run tools/install-deps.sh)" % problem)
         print("0 passed, 1 failed")
         sys.exit(1)
-    winlib.main()
+    winlib.require_xvfb()
+    module = sys.modules["__main__"]
+    loader = unittest.defaultTestLoader
+    runner = unittest.TextTestRunner(verbosity=2, stream=sys.stdout)
+    names = sys.argv[1:]  # e.g. Reading.test_a_page_without_links_is_read_to_its_end, by hand
+    result = runner.run(loader.loadTestsFromNames(names, module) if names
+                        else loader.loadTestsFromModule(module))
+    failed = sorted({getattr(t, "test_case", t).id().split(".", 1)[1]
+                     for t, _ in result.failures + result.errors})
+    if failed:
+        # The speech server under Orca now and then stops answering for
+        # good; a case that failed runs once more, and says so, so that a
+        # fault of NUVA's (which fails both times) is told from the server's.
+        print("FAILED ONCE, RUN AGAIN: %s" % ", ".join(failed))
+        result = runner.run(loader.loadTestsFromNames(failed, module))
+    winlib.finish(result)
