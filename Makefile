@@ -60,8 +60,7 @@ TSAN_OPTIONS_ALL = halt_on_error=1 second_deadlock_stack=1 suppressions=$(abspat
 TSAN_REPORTS = $(abspath $(BUILD)-tsan/reports)
 sanitize-thread: deps
 	@cmake -S . -B $(BUILD)-tsan -DNUVA_SANITIZE_THREAD=ON -DNUVA_WERROR=ON >/dev/null
-	@$(CMAKE_BUILD) $(BUILD)-tsan -j $(JOBS) --target unit_tests nuva nuva-shot nuva-check \
-		send_close window_probe
+	@$(CMAKE_BUILD) $(BUILD)-tsan -j $(JOBS)
 	@cd $(BUILD)-tsan && TSAN_OPTIONS="$(TSAN_OPTIONS_ALL)" \
 		ctest --output-on-failure -j $(JOBS) -LE programs
 	@rm -rf $(TSAN_REPORTS) && mkdir -p $(TSAN_REPORTS)
