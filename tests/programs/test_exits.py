@@ -231,7 +231,8 @@ class Exits(winlib.ProgramTest):
             time.sleep(0.01 * moment)
             wgets = wgets_of(proc.pid)
             proc.send_signal(signal.SIGTERM)
-            self.assertEqual(proc.wait(5), -signal.SIGTERM, "stopped after %d ms" % (10 * moment))
+            self.assertTrue(winlib.ended_by_signal(proc.wait(5), signal.SIGTERM),
+                            "stopped after %d ms: %s" % (10 * moment, proc.returncode))
             for w in wgets:
                 winlib.wait_until(lambda: not stop.running(w), 5, "wget %d to end" % w)
             self.assertEqual(os.listdir(tmp), [], "left when stopped after %d ms" % (10 * moment))
